@@ -10,6 +10,12 @@ struct Utf8Case {
     Text text;
 };
 
+void PrintTo(const Utf8Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class Utf8Decode : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Decode, DecodesOrReplaces)

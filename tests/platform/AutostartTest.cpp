@@ -1,0 +1,72 @@
+#include "platform/Autostart.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(XdgAutostart, EnabledTwiceWritesOneEntryAndDisabledRemovesIt)
+{
+    TempFolder folder;
+    XdgAutostart autostart(folder / "autostart", "/opt/orva87/orva87");
+    EXPECT_FALSE(autostart.IsAutostartEnabled());
+    autostart.SetAutostart(true);
+    const std::string first = ReadFile(autostart.EntryPath());
+    autostart.SetAutostart(true);
+    EXPECT_TRUE(autostart.IsAutostartEnabled());
+    EXPECT_EQ(ReadFile(autostart.EntryPath()), first);
+    EXPECT_EQ(autostart.EntryPath(), folder / "autostart/ORVA 87.desktop");
+    EXPECT_EQ(fs::directory_iterator(folder / "autostart")->path().filename(), "ORVA 87.desktop");
+
+    autostart.SetAutostart(false);
+    EXPECT_FALSE(autostart.IsAutostartEnabled());
+    autostart.SetAutostart(false);
+    EXPECT_FALSE(autostart.IsAutostartEnabled());
+}
+
+TEST(XdgAutostart, EntryIsAValidDesktopFileThatStartsTheProgram)
+{
+    const std::string text = XdgAutostart::EntryText("/opt/orva87/orva87");
+    EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+    for (const char* line : {"\nType=Application\n", "\nName=ORVA 87\n", "\nExec=/opt/orva87/orva87\n",
+                             "\nTerminal=false\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST(XdgAutostart, ExecQuotesPathsWithReservedCharacters)
+{
+    struct Case {
+        const char* path;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/home/u/My Apps/orva87", "Exec=\"/home/u/My Apps/orva87\"\n"},
+        {"/opt/100%/orva87", "Exec=/opt/100%%/orva87\n"},
+        {"/opt/a$b/orva87", "Exec=\"/opt/a\\\\$b/orva87\"\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(XdgAutostart::EntryText(c.path).find(c.exec), std::string::npos) << c.path;
+}
+
+TEST(XdgAutostart, UnwritableFolderLeavesItDisabled)
+{
+    TempFolder folder;
+    std::ofstream(folder / "autostart") << "a file, not a folder";
+    XdgAutostart autostart(folder / "autostart", "/opt/orva87/orva87");
+    autostart.SetAutostart(true);
+    EXPECT_FALSE(autostart.IsAutostartEnabled());
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+// A minimal program around the single-instance service: the first copy prints
+// "first" and waits to be asked to show; a later copy hands over and ends.
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    SingleInstance instance(u"ORVA 87", Utf8ToText(argv[1]));
+    if (instance.Claim() == SingleInstance::Role::Later)
+        return 0;
+    instance.SetActivationHandler([] {
+        std::printf("activated\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    std::printf("first\n");
+    std::fflush(stdout);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(3); });
+    return app.exec();
+}
