@@ -1,0 +1,57 @@
+#include "app/ProgramEntry.h"
+
+#include "app/AppContext.h"
+#include "app/InterfaceLanguage.h"
+#include "platform/Autostart.h"
+#include "platform/Folders.h"
+#include "platform/IniSettingsStore.h"
+#include "platform/ProductNames.h"
+#include "platform/Shell.h"
+#include "platform/SingleInstance.h"
+#include "platform/UiLanguage.h"
+#include "ui/MDialog.h"
+#include "ui/Manager.h"
+
+#include <QApplication>
+
+void BringWindowBack(MWindow& window)
+{
+    window.ShowWindow(kSwShowNormal);
+    window.BringToFront();
+}
+
+int RunProgram(int argc, char** argv)
+{
+    // The command line is ignored; Qt still gets it for its own options
+    // (-platform, -display).
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orva87"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(kProductName);
+    if (instance.Claim() == SingleInstance::Role::Later)
+        return 0;
+
+    // Debug privileges, GDI+, COM and OLE have no counterpart here: Qt draws
+    // and the desktop services need no per-process start.
+    IniSettingsStore settings(IniSettingsStore::DefaultPath());
+    XdgAutostart autostart(XdgAutostart::DefaultFolder(), TextToUtf8(GetModuleFolder() + kProgramFileName));
+    DesktopShell shell;
+    AppContext context{settings, autostart, shell};
+    context.languageId = SettleInterfaceLanguage(settings, GetUserDefaultUiLanguage());
+
+    Manager& manager = Manager::Instance();
+    manager.SetSkinFolder(GetModuleFolder() + u"skins/" + manager.GetTheme() + u"/");
+
+    CreateFolderTree(GetUserDataFolder() + u"db");
+
+    MDialog window;
+    window.Create(nullptr, kProductName, 0, 0, 1200, 720);
+    window.CenterWindow();
+    instance.SetActivationHandler([&window] { BringWindowBack(window); });
+    window.ShowModal();
+
+    // An orderly close ends with 0: on this desktop a non-zero status tells
+    // the session and launchers that the program failed.
+    return 0;
+}
