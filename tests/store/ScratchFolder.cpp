@@ -13,8 +13,11 @@ ScratchFolder::ScratchFolder()
     std::string pattern = (base / "store-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()))
-        path_ = buffer.data();
+    // Without a folder of its own a test must not fall back to the working
+    // folder, which is the module folder of the build.
+    if (!mkdtemp(buffer.data()))
+        std::abort();
+    path_ = buffer.data();
     std::filesystem::create_directories(path_ / "db");
 }
 
