@@ -1,0 +1,50 @@
+#include "store/ProfileDatabase.h"
+
+#include "base/Format.h"
+#include "store/ProfileSchema.h"
+
+#include <filesystem>
+#include <system_error>
+
+ProfileDatabase& ProfileDatabase::Instance()
+{
+    static ProfileDatabase instance;
+    return instance;
+}
+
+std::string ProfileDatabase::ModelFilePath(const Text& userDataFolder, const Text& modelName)
+{
+    // The model name becomes part of a file name: it must not reach another
+    // folder, nor cut the path short.
+    if (modelName.find_first_of(Text(u"/\0", 2)) != Text::npos)
+        return {};
+    return JoinToFolder(userDataFolder, FormatText(u"db/%s_data.db", modelName));
+}
+
+bool ProfileDatabase::OpenForModel(const Text& userDataFolder, const Text& modelName)
+{
+    std::lock_guard lock(lock_);
+    return OpenOrCreateLocked(ModelFilePath(userDataFolder, modelName), ProfileSchemaStatements());
+}
+
+bool ProfileDatabase::CreateSchema()
+{
+    std::lock_guard lock(lock_);
+    return CreateLocked(ProfileSchemaStatements());
+}
+
+void ProfileDatabase::CloseDatabase()
+{
+    std::lock_guard lock(lock_);
+    CloseLocked();
+}
+
+void ProfileDatabase::DeleteDatabaseFile(const Text& userDataFolder, const Text& modelName)
+{
+    const std::string path = ModelFilePath(userDataFolder, modelName);
+    if (path.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + "-journal", ignored);
+}
