@@ -65,6 +65,8 @@ void ControlWidget::enterEvent(QEnterEvent*)
 void ControlWidget::leaveEvent(QEvent*)
 {
     hovered_ = false;
+    if (owner_)
+        owner_->OnMouseLeave();
     update();
 }
 

@@ -59,6 +59,7 @@ protected:
     void OnMouseRelease(QPoint pos, bool right, bool inside) override;
     void OnWheel(int delta) override;
     void OnMouseMove(QPoint pos, bool leftDown) override;
+    void OnMouseLeave() override { hover_ = -1; }
 
 private:
     struct Item {

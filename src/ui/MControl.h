@@ -94,6 +94,7 @@ protected:
     virtual void OnMouseMove(QPoint, bool) {}
     virtual void OnMouseRelease(QPoint pos, bool right, bool inside);
     virtual void OnWheel(int) {}
+    virtual void OnMouseLeave() {}
     // Reaction to a click before notification 2 (a check box toggles).
     virtual void OnClicked() {}
     virtual void OnMTimer(int) {}

@@ -67,6 +67,8 @@ void MEdit::OnAttached()
     editor_ = new QLineEdit(GetWidget());
     editor_->setStyleSheet(FieldStyle());
     editor_->setFrame(false);
+    GetWidget()->setFocusProxy(editor_);
+    digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), editor_);
     editor_->setText(ToQString(Filtered(TextValue())));
     focusWatch_ = std::make_unique<EditWatch>(*editor_, [this] { Notify(kNotifyEditEnd); });
     FontChanged();
@@ -104,10 +106,7 @@ void MEdit::ApplyRules()
     if (!editor_)
         return;
     editor_->setMaxLength(limit_ > 0 ? limit_ : 32767);
-    if (numberOnly_)
-        editor_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), editor_));
-    else
-        editor_->setValidator(nullptr);
+    editor_->setValidator(numberOnly_ ? digits_ : nullptr);
     const QString text = ToQString(Filtered(ToText(editor_->text())));
     if (text != editor_->text())
         editor_->setText(text);

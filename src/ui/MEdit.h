@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QObject;
+class QValidator;
 
 // A one-line text field. Losing the focus reports notification 29 (the
 // Return key moves the focus away, which ends editing the same way). A field
@@ -39,6 +40,7 @@ private:
     void ApplyRules();
 
     QLineEdit* editor_ = nullptr;
+    QValidator* digits_ = nullptr;
     std::unique_ptr<QObject> focusWatch_;
     bool numberOnly_ = false;
     int limit_ = 0;

@@ -53,6 +53,7 @@ protected:
     void Paint(QPainter& painter) override;
     void OnResized() override { Layout(); }
     void OnMouseMove(QPoint pos, bool leftDown) override;
+    void OnMouseLeave() override { hover_ = -1; }
     void OnMouseRelease(QPoint pos, bool right, bool inside) override;
 
 private:
