@@ -1,0 +1,350 @@
+#include "ui/DListBox.h"
+
+#include "ui/QtText.h"
+#include "ui/UiCall.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kIconInset = 12;
+constexpr int kIconSize = 12;
+constexpr int kTextInset = 32;
+
+// Ends in-place editing on Return, Escape or lost focus.
+class RowEditWatch : public QObject {
+public:
+    RowEditWatch(QLineEdit& editor, std::function<void(bool)> end) : end_(std::move(end))
+    {
+        editor.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut) {
+            end_(true);
+        } else if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                end_(key != Qt::Key_Escape);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(bool)> end_;
+};
+
+} // namespace
+
+DListBox::DListBox() = default;
+
+DListBox::~DListBox()
+{
+    editWatch_.reset();
+}
+
+void DListBox::OnAttached()
+{
+    editor_ = new QLineEdit(GetWidget());
+    editor_->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #14161b; color: #d8dbe2; border: 1px solid #00b4ff;"
+        " border-radius: 2px; padding: 0 6px; selection-background-color: #00b4ff;"
+        " selection-color: #1b1d23; }"));
+    editor_->setFont(TextFont());
+    editor_->hide();
+    editWatch_ = std::make_unique<RowEditWatch>(*editor_, [this](bool keep) { EndEdit(keep); });
+}
+
+int DListBox::AddString(const Text& text, int64_t data, int position)
+{
+    return UiCall([&] {
+        const int count = static_cast<int>(items_.size());
+        const int index = position < 0 || position > count ? count : position;
+        items_.insert(items_.begin() + index, Item{text, data});
+        if (curSel_ >= index)
+            ++curSel_;
+        Repaint();
+        return index;
+    });
+}
+
+bool DListBox::DeleteItem(int index)
+{
+    return UiCall([&] {
+        if (index < 0 || index >= static_cast<int>(items_.size()))
+            return false;
+        if (editing_)
+            EndEdit(false);
+        items_.erase(items_.begin() + index);
+        if (curSel_ == index)
+            curSel_ = -1;
+        else if (curSel_ > index)
+            --curSel_;
+        top_ = std::clamp(top_, 0, std::max(static_cast<int>(items_.size()) - VisibleRows(), 0));
+        Repaint();
+        return true;
+    });
+}
+
+void DListBox::DeleteAllItems()
+{
+    UiCall([&] {
+        if (editing_)
+            EndEdit(false);
+        items_.clear();
+        curSel_ = -1;
+        hover_ = -1;
+        top_ = 0;
+        Repaint();
+    });
+}
+
+int DListBox::GetItemCount() const
+{
+    return UiCall([&] { return static_cast<int>(items_.size()); });
+}
+
+Text DListBox::GetItemText(int index) const
+{
+    return UiCall([&] {
+        return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index].text : Text();
+    });
+}
+
+int64_t DListBox::GetItemData(int index) const
+{
+    return UiCall([&] {
+        return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index].data : int64_t{0};
+    });
+}
+
+bool DListBox::ModifyItemString(int index, const Text& text)
+{
+    return UiCall([&] {
+        if (index < 0 || index >= static_cast<int>(items_.size()))
+            return false;
+        items_[index].text = text;
+        Repaint();
+        return true;
+    });
+}
+
+void DListBox::SetCurSel(int index)
+{
+    UiCall([&] {
+        Select(index);
+        Repaint();
+    });
+}
+
+int DListBox::GetCurSel() const
+{
+    return UiCall([&] { return curSel_; });
+}
+
+int64_t DListBox::GetCurData() const
+{
+    return UiCall([&] { return curSel_ >= 0 ? items_[curSel_].data : int64_t{0}; });
+}
+
+void DListBox::SetItemIcon(const Text& file)
+{
+    UiCall([&] {
+        icon_.Load(file, 1);
+        Repaint();
+    });
+}
+
+void DListBox::SetEditImage(const Text& file)
+{
+    UiCall([&] {
+        editImage_.Load(file, 1);
+        Repaint();
+    });
+}
+
+void DListBox::SetItemHeight(int height)
+{
+    UiCall([&] {
+        rowHeight_ = std::max(height, 16);
+        Repaint();
+    });
+}
+
+void DListBox::Select(int index)
+{
+    curSel_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+    EnsureVisible(curSel_);
+}
+
+int DListBox::VisibleRows() const
+{
+    return std::max(GetWidget() ? GetWidget()->height() / rowHeight_ : 1, 1);
+}
+
+void DListBox::EnsureVisible(int index)
+{
+    if (index < 0)
+        return;
+    if (index < top_)
+        top_ = index;
+    else if (index >= top_ + VisibleRows())
+        top_ = index - VisibleRows() + 1;
+}
+
+QRect DListBox::RowRect(int index) const
+{
+    return QRect(0, (index - top_) * rowHeight_, GetWidget()->width(), rowHeight_);
+}
+
+int DListBox::ItemAt(QPoint pos) const
+{
+    const int index = top_ + pos.y() / rowHeight_;
+    return pos.y() >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+}
+
+bool DListBox::ShowEdit()
+{
+    return UiCall([&] {
+        if (curSel_ < 0 || !editor_)
+            return false;
+        EnsureVisible(curSel_);
+        editor_->setGeometry(RowRect(curSel_).adjusted(kTextInset - 8, 4, -6, -4));
+        editor_->setText(ToQString(items_[curSel_].text));
+        editor_->selectAll();
+        editing_ = true;
+        editor_->show();
+        editor_->setFocus(Qt::OtherFocusReason);
+        Repaint();
+        return true;
+    });
+}
+
+void DListBox::EndEdit(bool keepText)
+{
+    UiCall([&] {
+        if (!editing_)
+            return;
+        // Cleared first: hiding the field takes its focus, which reports here again.
+        editing_ = false;
+        const Text typed = ToText(editor_->text());
+        editor_->hide();
+        if (keepText && curSel_ >= 0)
+            items_[curSel_].text = typed;
+        Repaint();
+        Notify(kNotifyEditEnd, static_cast<WParam>(curSel_));
+    });
+}
+
+bool DListBox::IsEditing() const
+{
+    return UiCall([&] { return editing_; });
+}
+
+void DListBox::PerformClickItem(int index)
+{
+    UiCall([&] {
+        if (!CanInteract() || index < 0 || index >= static_cast<int>(items_.size()))
+            return;
+        if (editing_)
+            EndEdit(true);
+        const bool changed = index != curSel_;
+        Select(index);
+        Repaint();
+        if (changed)
+            Notify(kNotifySelChange, static_cast<WParam>(index));
+        Notify(kNotifyClick, static_cast<WParam>(index));
+    });
+}
+
+void DListBox::PerformRightClick(int x, int y)
+{
+    UiCall([&] {
+        if (!CanInteract())
+            return;
+        const int index = ItemAt(QPoint(x, y));
+        if (index >= 0 && index != curSel_) {
+            Select(index);
+            Repaint();
+            Notify(kNotifySelChange, static_cast<WParam>(index));
+        }
+        Notify(kNotifyRightClick, static_cast<WParam>(x), y);
+    });
+}
+
+void DListBox::OnMouseRelease(QPoint pos, bool right, bool inside)
+{
+    if (!inside)
+        return;
+    if (right)
+        PerformRightClick(pos.x(), pos.y());
+    else
+        PerformClickItem(ItemAt(pos));
+}
+
+void DListBox::OnMouseMove(QPoint pos, bool)
+{
+    const int index = ItemAt(pos);
+    if (index != hover_) {
+        hover_ = index;
+        Repaint();
+    }
+}
+
+void DListBox::OnWheel(int delta)
+{
+    if (editing_)
+        return;
+    const int maxTop = std::max(static_cast<int>(items_.size()) - VisibleRows(), 0);
+    top_ = std::clamp(top_ + (delta > 0 ? -1 : 1), 0, maxTop);
+    Repaint();
+}
+
+void DListBox::Paint(QPainter& painter)
+{
+    PaintBackground(painter);
+    const bool disabled = CurrentState() == theme::kDisabled;
+    painter.setFont(TextFont());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int last = std::min(static_cast<int>(items_.size()), top_ + VisibleRows() + 1);
+    for (int i = top_; i < last; ++i) {
+        const QRect row = RowRect(i);
+        const bool selected = i == curSel_;
+        if (selected) {
+            painter.fillRect(row, theme::kSurface);
+            painter.fillRect(QRect(row.left(), row.top(), 3, row.height()), disabled ? theme::kBorder : theme::kAccent);
+        } else if (i == hover_ && !disabled) {
+            painter.fillRect(row, theme::kPanel.lighter(115));
+        }
+        const QRectF icon(row.left() + kIconInset, row.center().y() - kIconSize / 2.0 + 1, kIconSize, kIconSize);
+        if (icon_.IsNull()) {
+            painter.setPen(QPen(selected && !disabled ? theme::kAccent : theme::kTextDim, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(icon.adjusted(2, 2, -2, -2));
+        } else {
+            icon_.Draw(painter, icon, 0);
+        }
+        int right = row.right() - 8;
+        if (selected && !editImage_.IsNull() && !(editing_ && selected)) {
+            const QRectF edit(right - 16, row.center().y() - 7, 16, 16);
+            editImage_.Draw(painter, edit, 0);
+            right -= 22;
+        }
+        if (editing_ && selected)
+            continue;
+        const QRect textArea(row.left() + kTextInset, row.top(), right - row.left() - kTextInset, row.height());
+        painter.setPen(disabled ? theme::kTextDisabled : (selected ? QColor(Qt::white) : TextColor()));
+        painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(ToQString(items_[i].text), Qt::ElideRight, textArea.width()));
+    }
+}

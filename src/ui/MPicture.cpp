@@ -1,0 +1,10 @@
+#include "ui/MPicture.h"
+
+#include <QPainter>
+#include <QWidget>
+
+void MPicture::Paint(QPainter& painter)
+{
+    PaintBackground(painter);
+    Image().Draw(painter, GetWidget()->rect(), 0);
+}

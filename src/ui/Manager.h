@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/Text.h"
+#include "ui/ControlRegistry.h"
+#include "ui/UiCallQueue.h"
+
+#include <mutex>
+#include <vector>
+
+class MWindow;
+
+// The UI library's process-wide state: the skin folder and theme, the control
+// classes known by name, the open top-level windows and the queue that carries
+// other threads' calls to the UI thread.
+class Manager {
+public:
+    static Manager& Instance();
+
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    // Absolute folder ending in '/': the module folder, "skins/" and the theme.
+    void SetSkinFolder(const Text& folder);
+    const Text& GetSkinFolder() const;
+    Text GetTheme() const;
+    // Full path of a skin file; the file name may use '\' or doubled '/' as
+    // separators, as the program's image names do.
+    Text SkinPath(const Text& file) const;
+
+    ControlRegistry& Controls() { return controls_; }
+    UiCallQueue& Calls() { return calls_; }
+
+    // Open top-level windows, for lookup by title. Safe from any thread.
+    void AddWindow(MWindow* window);
+    void RemoveWindow(MWindow* window);
+    // The most recently opened window with that title, or null.
+    MWindow* FindWindowByTitle(const Text& title) const;
+
+private:
+    Manager();
+
+    Text skinFolder_;
+    ControlRegistry controls_;
+    UiCallQueue calls_;
+    mutable std::mutex windowsMutex_;
+    std::vector<MWindow*> windows_;
+};

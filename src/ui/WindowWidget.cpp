@@ -1,0 +1,69 @@
+#include "ui/WindowWidget.h"
+
+#include "ui/MWindow.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+QEvent::Type WindowMessageEvent::EventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+WindowWidget::WindowWidget(MWindow& owner, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), owner_(owner)
+{
+    setMouseTracking(true);
+}
+
+WindowWidget::~WindowWidget()
+{
+    owner_.WidgetGone();
+}
+
+bool WindowWidget::event(QEvent* e)
+{
+    if (e->type() == WindowMessageEvent::EventType()) {
+        const auto* message = static_cast<WindowMessageEvent*>(e);
+        owner_.WindowProc(message->Msg(), message->WParameter(), message->LParameter());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void WindowWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    owner_.OnPaint(painter);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* e)
+{
+    owner_.MousePressed(e->position().toPoint(), e->button());
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    owner_.MouseMoved(e->position().toPoint(), e->buttons());
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    owner_.MouseReleased(e->position().toPoint(), e->button());
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    owner_.OnResized();
+}
+
+void WindowWidget::closeEvent(QCloseEvent* e)
+{
+    // The window decides itself what closing means (WM_CLOSE), as it would for
+    // a posted close.
+    e->ignore();
+    owner_.WindowProc(kWmClose, 0, 0);
+}

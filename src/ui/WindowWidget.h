@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/Types.h"
+
+#include <QEvent>
+#include <QWidget>
+
+class MWindow;
+
+// A window message queued for a window (PostMessage).
+class WindowMessageEvent : public QEvent {
+public:
+    static QEvent::Type EventType();
+
+    WindowMessageEvent(uint32_t msg, WParam wParam, LParam lParam)
+        : QEvent(EventType()), msg_(msg), wParam_(wParam), lParam_(lParam)
+    {
+    }
+
+    uint32_t Msg() const { return msg_; }
+    WParam WParameter() const { return wParam_; }
+    LParam LParameter() const { return lParam_; }
+
+private:
+    uint32_t msg_;
+    WParam wParam_;
+    LParam lParam_;
+};
+
+// The Qt top-level widget of an MWindow; it hands painting, mouse input,
+// resizing, close requests and queued messages to its window.
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(MWindow& owner, QWidget* parent, Qt::WindowFlags flags);
+    ~WindowWidget() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    MWindow& owner_;
+};
