@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -28,7 +29,9 @@ QString RuntimeFolder(const Text& folder)
 SingleInstance::SingleInstance(const Text& name, const Text& runtimeFolder)
 {
     const QString folder = RuntimeFolder(runtimeFolder);
-    QDir().mkpath(folder);
+    // The fallback folder in the shared temp folder must be the user's alone.
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QString base = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
     base.replace(QLatin1Char('/'), QLatin1Char('_'));
     socketName_ = folder + QLatin1Char('/') + base + QStringLiteral(".socket");

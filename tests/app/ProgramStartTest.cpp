@@ -45,6 +45,7 @@ TEST(ProgramStart, RealProgramSettlesFoldersAndHandsOver)
         "QT_QPA_PLATFORM=offscreen",
     };
     fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
     Subprocess first(ModuleFile("orva87"), {}, env);
     const std::string socket = home / "run/ORVA 87.socket";
     const std::string db = home / "data/Tovik_Q320 87Serise Files/db";
