@@ -1,0 +1,505 @@
+#include "app/KeyboardDlg.h"
+
+#include "app/AppContext.h"
+#include "app/InterfaceLanguage.h"
+#include "app/MainWindowIds.h"
+#include "device/HidDeviceManager.h"
+#include "platform/Autostart.h"
+#include "platform/Folders.h"
+#include "platform/ProductNames.h"
+#include "platform/SettingsStore.h"
+#include "platform/Shell.h"
+#include "platform/UiLanguage.h"
+#include "store/LightFrameDatabase.h"
+#include "store/ProfileDatabase.h"
+#include "ui/CCheckButton.h"
+#include "ui/CDeviceCtrl.h"
+#include "ui/MComboBox.h"
+#include "ui/MPicture.h"
+#include "ui/MTabCtrl.h"
+#include "ui/UiCall.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// The profile database of every keyboard model this program serves.
+constexpr char16_t kModelName[] = u"ORVA 87_V1";
+
+// A keyboard that is hidden from the selector while the companion device is
+// attached, and the companion device itself.
+constexpr int32_t kCompanionVendor = 0x7A1C;
+constexpr int32_t kCompanionProduct = 0x4076;
+constexpr int32_t kSharedVendor = 0x1A2C;
+constexpr int32_t kSharedProduct = 0x7FFF;
+
+constexpr auto kWorkerPeriod = std::chrono::milliseconds(33);
+constexpr int kWorkerStopWaitMs = 1000;
+
+} // namespace
+
+CDeviceCtrl* KeyboardDef::DeviceSelector() const
+{
+    return window_.FindControl<CDeviceCtrl>(ids::kDeviceSelector);
+}
+
+MTabCtrl* KeyboardDef::TabControl() const
+{
+    return window_.FindControl<MTabCtrl>(ids::kTabControl);
+}
+
+KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices)
+    : KeyboardDef(static_cast<MDialog&>(*this)), context_(context), devices_(devices)
+{
+}
+
+KeyboardDlg::~KeyboardDlg()
+{
+    // The worker runs this object's task body: it must be gone before any
+    // member is. It may be waiting for a UI call, so keep serving them.
+    RequestStop();
+    while (!HasStopped())
+        WaitServingUiCalls([this] { return HasStopped(); }, 100);
+    JoinWorker();
+    ProfileDatabase::Instance().CloseDatabase();
+}
+
+int KeyboardDlg::Run()
+{
+    if (!Create(nullptr, kProductName, 0, 0, 1200, 720))
+        return -1;
+    CenterWindow();
+    return ShowModal();
+}
+
+void KeyboardDlg::QueueTask(int32_t task)
+{
+    tasks_.Append(task);
+}
+
+bool KeyboardDlg::IsWorkerIdle() const
+{
+    return tasks_.IsEmpty() && !taskRunning_.load();
+}
+
+Text KeyboardDlg::LayoutName() const
+{
+    std::lock_guard guard(modelLock_);
+    return layoutName_;
+}
+
+void KeyboardDlg::SetLastChange(int32_t change, int32_t deviceType)
+{
+    lastChange_ = change;
+    changedDeviceType_ = deviceType;
+}
+
+bool KeyboardDlg::OnInitDialog()
+{
+    MDialog::OnInitDialog();
+
+    LightFrameDatabase::Instance().OpenLightFrames(GetModuleFolder());
+
+    // Window initialisation. The single-instance service finds this window
+    // through the entry, so no window property is needed. The input method is
+    // left to Qt, which gives a frameless window none unless a text field
+    // asks for one.
+    // Tray icon, product configuration (keyboard list, accepted ids, selector
+    // entries, presence watchers) and the forbidden-word and media-key lists
+    // are filled by their modules here once they exist.
+
+    RefreshDevices();
+    UpdateAfterRefresh();
+
+    SetTimer(timers::kSoftwareCheck, 2000);
+    SetMTimer(10);
+
+    if (!IsRunning())
+        StartWorker(kWorkerPeriod);
+    QueueTask(tasks::kArrivalRefresh);
+
+    if (initialised_)
+        initialised_();
+    return true;
+}
+
+void KeyboardDlg::InitUI()
+{
+    // The frame, header, tab bar and pages are built by the page layout.
+}
+
+void KeyboardDlg::UISize()
+{
+}
+
+LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
+{
+    switch (msg) {
+    case kWmCommand:
+        if (wParam == 100) {
+            ExitNow(0);
+            return 1;
+        }
+        // Command 200 (the close prompt from the tray) comes with the shell
+        // windows.
+        break;
+    case kWmDeviceChange:
+        // Arrival and removal matching comes with the presence monitor.
+        return 1;
+    case messages::kKeyFunctionRequest:
+        // PC-side actions come with the key action model.
+        return 1;
+    case messages::kKeyboardHookEvent:
+    case messages::kTrayCallback:
+    case messages::kKeyMenu:
+    case messages::kProfileMenu:
+    case messages::kMacroMenu:
+        return 1;
+    case messages::kExitRequest:
+        if (lParam == 610)
+            ExitNow(0);
+        return 1;
+    case messages::kTextRefresh:
+        break;
+    default:
+        break;
+    }
+    return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
+{
+    (void)lParam;
+    const bool click = code == kNotifyClick;
+    switch (id) {
+    case ids::kCloseButton:
+        // The close prompt and the close behaviour come with the shell windows.
+        return click ? 1 : 0;
+    case ids::kMinimiseButton:
+        if (!click)
+            return 0;
+        OnMinimize();
+        return 1;
+    case 43:
+    case 94:
+    case 112:
+        return click ? 1 : 0;
+    case ids::kWebsiteButton:
+        if (!click)
+            return 0;
+        context_.shell.OpenAddress(software_.websiteAddress);
+        return 1;
+    case ids::kStoreButton:
+        if (!click)
+            return 0;
+        context_.shell.OpenAddress(software_.storeAddress);
+        return 1;
+    case ids::kTabControl:
+        if (!click)
+            return 0;
+        PageSwitch(static_cast<int>(wParam));
+        return 1;
+    case ids::kDeviceSelector:
+        if (code != kNotifySelChange)
+            return 0;
+        DeviceChosen();
+        return 1;
+    case ids::kAutostartBox:
+        if (!click)
+            return 0;
+        if (auto* box = FindControl<CCheckButton>(ids::kAutostartBox))
+            context_.autostart.SetAutostart(box->GetCheck() != 0);
+        return 1;
+    case ids::kSettingsResetButton:
+        if (!click)
+            return 0;
+        SettingsReset();
+        return 1;
+    default:
+        // The pages' own controls (profiles, keys, macros, lighting, updates,
+        // language) are routed to their pages as those are built.
+        return 0;
+    }
+}
+
+void KeyboardDlg::OnLButtonDown(int, int)
+{
+    // A press on an empty part of the borderless window drags it.
+    StartWindowDrag();
+}
+
+void KeyboardDlg::OnTimer(int id)
+{
+    if (id == timers::kSoftwareCheck) {
+        KillTimer(timers::kSoftwareCheck);
+        QueueTask(tasks::kSoftwareCheck);
+    } else if (id == timers::kFirmwareCheck) {
+        KillTimer(timers::kFirmwareCheck);
+        QueueTask(tasks::kFirmwareCheck);
+    }
+}
+
+void KeyboardDlg::StopWorker()
+{
+    if (!IsRunning())
+        return;
+    RequestStop();
+    WaitServingUiCalls([this] { return HasStopped(); }, kWorkerStopWaitMs);
+}
+
+void KeyboardDlg::DestroyDialog()
+{
+    // Audio capture, presence watchers and the tray icon stop here once
+    // their modules exist.
+    StopWorker();
+    {
+        std::lock_guard guard(modelLock_);
+        keyboards_.clear();
+    }
+    DestroyWindow();
+}
+
+void KeyboardDlg::ExitNow(int code)
+{
+    if (exit_) {
+        exit_(code);
+        return;
+    }
+    std::_Exit(code);
+}
+
+void KeyboardDlg::TaskBody()
+{
+    const auto task = tasks_.Front();
+    if (!task)
+        return;
+    taskRunning_ = true;
+    if (*task == tasks::kArrivalRefresh || *task == tasks::kRemovalRefresh) {
+        RefreshDevices();
+        UpdateAfterRefresh();
+    }
+    if (!keyboardPresent_) {
+        tasks_.RemoveFront();
+        taskRunning_ = false;
+        return;
+    }
+    EnableWindow(false);
+    RunTask(*task);
+    if (*task == tasks::kUploadKeyMap || *task == tasks::kSendLightMode || *task == tasks::kFactoryReset)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EnableWindow(true);
+    tasks_.RemoveFront();
+    taskRunning_ = false;
+}
+
+void KeyboardDlg::RunTask(int32_t task)
+{
+    switch (task) {
+    case tasks::kSwitchDevice:
+        SwitchDevice();
+        break;
+    default:
+        // Device ready, key-map upload, light mode, factory reset, update
+        // checks and downloads belong to their modules.
+        break;
+    }
+}
+
+void KeyboardDlg::RefreshDevices()
+{
+    devices_.Refresh();
+    keyboardPresent_ = devices_.DeviceCount() > 0;
+    const bool companionPresent = devices_.FindDevice(kCompanionVendor, kCompanionProduct) != -1;
+    CDeviceCtrl* selector = DeviceSelector();
+    std::lock_guard guard(modelLock_);
+    for (KeyboardEntry& entry : keyboards_) {
+        entry.devicePosition = devices_.FindDevice(entry.vendorId, entry.productId);
+        int state = 0;
+        if (entry.devicePosition == -1) {
+            entry.connected = 0;
+        } else {
+            entry.connected = 1;
+            const bool shared = entry.vendorId == kSharedVendor && entry.productId == kSharedProduct;
+            state = shared && companionPresent ? 0 : 1;
+        }
+        if (selector)
+            selector->SetDeviceState(entry.vendorId, entry.productId, state);
+    }
+}
+
+void KeyboardDlg::UpdateAfterRefresh()
+{
+    // Auxiliary windows (message box, prompts, lists) close here once the
+    // shell windows exist.
+    if (keyboardPresent_) {
+        const int32_t page = currentPage_;
+        const int32_t change = lastChange_;
+        if (page == 0 || change == 1) {
+            ShowKeyboardPage();
+        } else if (change == 2) {
+            if (MTabCtrl* tabs = TabControl())
+                tabs->SetSelectItem(0);
+            currentDeviceType_ = 0;
+            if (MTabCtrl* tabs = TabControl())
+                tabs->SetVisible(false);
+            SetHeaderControlsVisible(false);
+            SetHeader(0, Text());
+            ShowKeyboardPage();
+        }
+    } else {
+        ShowHomeWithoutKeyboard();
+    }
+    lastChange_ = 0;
+}
+
+void KeyboardDlg::ShowKeyboardPage()
+{
+    SwitchDevice();
+    MTabCtrl* tabs = TabControl();
+    if (tabs)
+        tabs->SetVisible(true);
+    SetHeader(51, u"icon/icon_keyboard.png");
+    if (tabs)
+        tabs->SetSelectItem(IsFramedDeviceType(currentDeviceType_) ? pages::kLighting : pages::kKeys);
+    SetHeaderControlsVisible(true);
+}
+
+void KeyboardDlg::ShowHomeWithoutKeyboard()
+{
+    if (MTabCtrl* tabs = TabControl()) {
+        tabs->SetSelectItem(0);
+        tabs->SetVisible(false);
+    }
+    SetHeaderControlsVisible(false);
+    SetHeader(0, Text());
+}
+
+void KeyboardDlg::SetHeader(int textId, const Text& icon)
+{
+    (void)textId;
+    // Texts come from the language files once the text catalogue exists.
+    if (auto* picture = FindControl<MPicture>(ids::kHeaderIcon))
+        picture->SetImage(icon);
+}
+
+void KeyboardDlg::SetHeaderControlsVisible(bool visible)
+{
+    for (int id : {ids::kHeaderTitle, ids::kHeaderIcon}) {
+        if (MControl* control = FindControl(id))
+            control->SetVisible(visible);
+    }
+}
+
+void KeyboardDlg::SwitchDevice()
+{
+    CDeviceCtrl* selector = DeviceSelector();
+    const int32_t type = selector ? selector->GetCurDeviceType() : 0;
+    if (type == 0 || type == currentDeviceType_)
+        return;
+    ProfileDatabase& database = ProfileDatabase::Instance();
+    database.CloseDatabase();
+    selectedDevicePosition_ = -1;
+    {
+        std::lock_guard guard(modelLock_);
+        for (size_t i = 0; i < keyboards_.size(); ++i) {
+            const KeyboardEntry& entry = keyboards_[i];
+            if (entry.deviceType != type)
+                continue;
+            selectedKeyboardIndex_ = static_cast<int32_t>(i);
+            layoutName_ = entry.layoutFile;
+            // The layout's capabilities are read here by the layout loader.
+            database.OpenForModel(GetUserDataFolder(), kModelName);
+            selectedDevicePosition_ = devices_.FindDevice(entry.vendorId, entry.productId);
+            break;
+        }
+    }
+    // The layout's keys are read here by the layout loader.
+    if (MTabCtrl* tabs = TabControl()) {
+        const bool legacy = !IsFramedDeviceType(type);
+        tabs->SetItemVisible(1, legacy);
+        tabs->SetItemVisible(2, legacy);
+    }
+    lightProfile_ = 1;
+    currentFnLayer_ = 0;
+    selectedKey_ = 0;
+    QueueTask(tasks::kDeviceReady);
+    // The firmware update button returns to "no update" here once it exists.
+    SetTimer(timers::kFirmwareCheck, 3000);
+    currentDeviceType_ = type;
+}
+
+void KeyboardDlg::DeviceChosen()
+{
+    MTabCtrl* tabs = TabControl();
+    if (tabs)
+        tabs->SetVisible(true);
+    SetHeaderControlsVisible(true);
+    if (tabs)
+        tabs->SetSelectItem(IsFramedDeviceType(currentDeviceType_) ? pages::kLighting : pages::kKeys);
+    CDeviceCtrl* selector = DeviceSelector();
+    const int32_t type = selector ? selector->GetCurDeviceType() : 0;
+    if (type == 0 || type == currentDeviceType_)
+        return;
+    QueueTask(tasks::kSwitchDevice);
+}
+
+void KeyboardDlg::PageSwitch(int tabIndex)
+{
+    MTabCtrl* tabs = TabControl();
+    if (!tabs)
+        return;
+    switch (tabs->GetItemID(tabIndex)) {
+    case pages::kHome:
+        tabs->SetVisible(false);
+        SetHeaderControlsVisible(false);
+        SetHeader(0, Text());
+        break;
+    case pages::kKeys:
+        SetHeader(51, u"icon/icon_keyboard.png");
+        break;
+    case pages::kMacros:
+        SetHeader(52, u"icon/icon_macro.png");
+        break;
+    case pages::kLighting:
+        SetHeader(53, u"icon/icon_lightmode.png");
+        break;
+    case pages::kSettings:
+        SetHeader(56, u"icon/icon_config.png");
+        break;
+    default:
+        break;
+    }
+    currentPage_ = tabIndex;
+}
+
+void KeyboardDlg::SettingsReset()
+{
+    // The confirmation (message box) comes with the shell windows.
+    context_.settings.WriteSettingString(u"exit_mode", u"0");
+    const int32_t userLanguage = GetUserDefaultUiLanguage();
+    context_.languageId = userLanguage;
+    context_.settings.WriteLanguageSetting(userLanguage == 2052 ? 2052 : 1033);
+    if (auto* languages = FindControl<MComboBox>(ids::kLanguageSelector)) {
+        languages->SelectData(userLanguage);
+        context_.languageId = static_cast<int32_t>(languages->GetCurData());
+        context_.settings.WriteLanguageSetting(context_.languageId);
+    }
+    if (auto* box = FindControl<CCheckButton>(ids::kAutostartBox))
+        box->SetCheck(false);
+    context_.autostart.SetAutostart(false);
+
+    bool haveKeyboard = false;
+    {
+        std::lock_guard guard(modelLock_);
+        haveKeyboard = selectedKeyboardIndex_ >= 0 && static_cast<size_t>(selectedKeyboardIndex_) < keyboards_.size();
+    }
+    if (!haveKeyboard)
+        return;
+    ProfileDatabase& database = ProfileDatabase::Instance();
+    database.CloseDatabase();
+    database.DeleteDatabaseFile(GetUserDataFolder(), kModelName);
+    database.OpenForModel(GetUserDataFolder(), kModelName);
+    QueueTask(tasks::kFactoryReset);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/CThreadBasic.h"
+#include "app/TaskQueue.h"
+#include "definitions/KeyboardEntry.h"
+#include "ui/MDialog.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct AppContext;
+class CDeviceCtrl;
+class HidDeviceManager;
+class MTabCtrl;
+class UpgradeButton;
+
+// The main window's controls that the controller and the pages address. They
+// are looked up by id, so they are null until the page layout has built them
+// and every use checks for that.
+class KeyboardDef {
+protected:
+    explicit KeyboardDef(MDialog& window) : window_(window) {}
+
+    CDeviceCtrl* DeviceSelector() const;
+    MTabCtrl* TabControl() const;
+    MControl* Control(int id) const { return window_.FindControl(id); }
+
+private:
+    MDialog& window_;
+};
+
+// The main window and the controller of the program: it owns the model the
+// pages edit (selected keyboard, its layout, the current page), routes every
+// notification and window message to the part that handles it, and runs one
+// worker that carries out long tasks one at a time from a queue.
+class KeyboardDlg : public MDialog, public KeyboardDef, public CThreadBasic {
+public:
+    KeyboardDlg(AppContext& context, HidDeviceManager& devices);
+    ~KeyboardDlg() override;
+
+    // Creates the main window, centres it and runs its modal loop; returns the
+    // loop's result.
+    int Run();
+
+    void QueueTask(int32_t task);
+    bool IsTaskQueueEmpty() const { return tasks_.IsEmpty(); }
+    // True when the worker is between tasks and has nothing queued.
+    bool IsWorkerIdle() const;
+
+    // Device list refresh, the update after it, and the switch to the keyboard
+    // the selector shows. Run by tasks 2 to 4 and once during initialisation.
+    void RefreshDevices();
+    void UpdateAfterRefresh();
+    void SwitchDevice();
+
+    int32_t SelectedDevicePosition() const { return selectedDevicePosition_; }
+    int32_t CurrentDeviceType() const { return currentDeviceType_; }
+    int32_t SelectedKeyboardIndex() const { return selectedKeyboardIndex_; }
+    bool KeyboardPresent() const { return keyboardPresent_; }
+    int32_t CurrentPage() const { return currentPage_; }
+    Text LayoutName() const;
+
+    // Set by device notifications: 1 after an arrival, 2 after a removal, and
+    // the device type of the keyboard the change concerned.
+    void SetLastChange(int32_t change, int32_t deviceType);
+
+    // The configured keyboards; filled once during initialisation.
+    std::vector<KeyboardEntry>& Keyboards() { return keyboards_; }
+    SoftwareInfo& Software() { return software_; }
+
+    AppContext& Context() { return context_; }
+
+    // Ends the process at once (the close button's and the tray menu's exit).
+    // Tests replace it to observe the exit instead.
+    void SetExitHandler(std::function<void(int)> handler) { exit_ = std::move(handler); }
+
+    // Called after OnInitDialog has run, with the window initialised; the
+    // simulator starts its automation from here.
+    void SetInitialisedHandler(std::function<void()> handler) { initialised_ = std::move(handler); }
+
+protected:
+    LResult OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam) override;
+    bool OnInitDialog() override;
+    void InitUI() override;
+    void UISize() override;
+    LResult OnMessage(int id, int code, WParam wParam, LParam lParam) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnTimer(int id) override;
+    void DestroyDialog() override;
+
+    void TaskBody() override;
+
+private:
+    void RunTask(int32_t task);
+    void DeviceChosen();
+    void PageSwitch(int tabIndex);
+    void SettingsReset();
+    void ShowKeyboardPage();
+    void ShowHomeWithoutKeyboard();
+    void SetHeader(int textId, const Text& icon);
+    void SetHeaderControlsVisible(bool visible);
+    void ExitNow(int code);
+    void StopWorker();
+
+    AppContext& context_;
+    HidDeviceManager& devices_;
+
+    TaskQueue tasks_;
+    std::atomic<bool> taskRunning_{false};
+
+    // Written by the worker and read by the main thread.
+    std::atomic<int32_t> selectedDevicePosition_{-1};
+    std::atomic<int32_t> selectedKeyboardIndex_{0};
+    std::atomic<bool> keyboardPresent_{false};
+    std::atomic<int32_t> lastChange_{0};
+    std::atomic<int32_t> changedDeviceType_{0};
+    std::atomic<int32_t> currentDeviceType_{0};
+    std::atomic<int32_t> currentPage_{0};
+
+    // Guards the keyboard entries' connection fields and the layout name,
+    // which the worker writes while the main thread may read them.
+    mutable std::mutex modelLock_;
+    Text layoutName_;
+    std::vector<KeyboardEntry> keyboards_;
+    SoftwareInfo software_;
+
+    // Page model reset by every keyboard switch.
+    int32_t lightProfile_ = 1;
+    int32_t currentFnLayer_ = 0;
+    int32_t selectedKey_ = 0;
+
+    std::function<void(int)> exit_;
+    std::function<void()> initialised_;
+};
