@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 
 namespace {
 
@@ -135,6 +135,27 @@ TEST(EmulatedTransport, OpenRefusedForLackOfPermission)
     EXPECT_EQ(transport.Open(u"\\\\?\\HID#VID_1209&PID_0001&MI_01#elsewhere").status, HidOpenStatus::NotFound);
 }
 
+// The line without its leading time, which must be milliseconds with three decimals.
+std::string AfterTime(const std::string& line)
+{
+    const size_t space = line.find(' ');
+    const size_t dot = line.find('.');
+    if (space == std::string::npos || dot == std::string::npos || dot == 0 || space != dot + 4)
+        return "malformed time";
+    for (size_t i = 0; i < space; ++i)
+        if (i != dot && !std::isdigit(static_cast<unsigned char>(line[i])))
+            return "malformed time";
+    return line.substr(space + 1);
+}
+
+std::string Zeros(int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += " 00";
+    return s;
+}
+
 TEST(EmulatorLog, MirrorsOneLinePerReportToItsFile)
 {
     TempFolder folder;
@@ -160,16 +181,8 @@ TEST(EmulatorLog, MirrorsOneLinePerReportToItsFile)
     std::getline(in, first);
     std::getline(in, second);
     EXPECT_FALSE(std::getline(in, third));
-    const auto zeros = [](int count) {
-        std::string s;
-        for (int i = 0; i < count; ++i)
-            s += " 00";
-        return s;
-    };
-    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d+\.\d{3} out:framed 00 BB AA 99 88 AA 00 03 02)" + zeros(56))))
-        << first;
-    EXPECT_TRUE(std::regex_match(second, std::regex(R"(\d+\.\d{3} get:framed 07 02 05)" + zeros(61))))
-        << second;
+    EXPECT_EQ(AfterTime(first), "out:framed 00 BB AA 99 88 AA 00 03 02" + Zeros(56)) << first;
+    EXPECT_EQ(AfterTime(second), "get:framed 07 02 05" + Zeros(61)) << second;
 }
 
 // The simulator's composition: preset keyboards behind the manager.
