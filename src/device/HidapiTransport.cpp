@@ -5,6 +5,8 @@
 #include <hidapi.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +58,18 @@ HidOpenStatus WhyNotOpened(const std::string& node)
     return HidOpenStatus::Failed;
 }
 
+// hidapi's open crashes on nodes that are not hidraw devices (seen with
+// 0.13.1 on a plain file), so nothing else is handed to it.
+HidOpenStatus CheckHidrawNode(const std::string& node)
+{
+    struct stat info {};
+    if (::stat(node.c_str(), &info) != 0)
+        return errno == EACCES ? HidOpenStatus::PermissionDenied : HidOpenStatus::NotFound;
+    const bool hidraw = S_ISCHR(info.st_mode) &&
+                        std::filesystem::path(node).filename().string().starts_with("hidraw");
+    return hidraw ? HidOpenStatus::Opened : HidOpenStatus::Failed;
+}
+
 } // namespace
 
 HidapiTransport::HidapiTransport()
@@ -90,6 +104,8 @@ HidOpenResult HidapiTransport::Open(const Text& path)
     const std::string node = NativeNodeOf(path);
     if (node.empty())
         return {HidOpenStatus::NotFound, nullptr};
+    if (const HidOpenStatus usable = CheckHidrawNode(node); usable != HidOpenStatus::Opened)
+        return {usable, nullptr};
     HidDevicePtr device(hid_open_path(node.c_str()));
     if (!device)
         return {WhyNotOpened(node), nullptr};
