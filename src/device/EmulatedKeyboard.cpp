@@ -118,33 +118,32 @@ bool EmulatedKeyboard::AliveLocked(uint64_t generation) const
 
 int EmulatedKeyboard::Write(uint64_t generation, Role role, std::span<const uint8_t> data)
 {
-    std::lock_guard lock(mutex_);
-    if (!AliveLocked(generation))
-        return -1;
-    if (role != Role::Command || faults_.failedOutputReports > 0) {
-        if (role == Role::Command)
-            --faults_.failedOutputReports;
-        log_->Add(setup_.name, ReportDirection::Output, true, data);
-        return -1;
-    }
-    log_->Add(setup_.name, ReportDirection::Output, false, data);
-    firmware_.OnOutputReport(data);
-    return static_cast<int>(data.size());
+    return Receive(generation, role, ReportDirection::Output, data);
 }
 
 int EmulatedKeyboard::SendFeature(uint64_t generation, Role role, std::span<const uint8_t> data)
 {
+    return Receive(generation, role, ReportDirection::FeatureSet, data);
+}
+
+int EmulatedKeyboard::Receive(uint64_t generation, Role role, ReportDirection direction,
+                              std::span<const uint8_t> data)
+{
     std::lock_guard lock(mutex_);
     if (!AliveLocked(generation))
         return -1;
-    if (role != Role::Command || faults_.failedFeatureReports > 0) {
+    int& failures = direction == ReportDirection::Output ? faults_.failedOutputReports : faults_.failedFeatureReports;
+    if (role != Role::Command || failures > 0) {
         if (role == Role::Command)
-            --faults_.failedFeatureReports;
-        log_->Add(setup_.name, ReportDirection::FeatureSet, true, data);
+            --failures;
+        log_->Add(setup_.name, direction, true, data);
         return -1;
     }
-    log_->Add(setup_.name, ReportDirection::FeatureSet, false, data);
-    firmware_.OnFeatureReport(data);
+    log_->Add(setup_.name, direction, false, data);
+    if (direction == ReportDirection::Output)
+        firmware_.OnOutputReport(data);
+    else
+        firmware_.OnFeatureReport(data);
     return static_cast<int>(data.size());
 }
 

@@ -76,6 +76,8 @@ private:
     bool AliveLocked(uint64_t generation) const;
     int Write(uint64_t generation, Role role, std::span<const uint8_t> data);
     int SendFeature(uint64_t generation, Role role, std::span<const uint8_t> data);
+    // An output or feature report arriving on an interface.
+    int Receive(uint64_t generation, Role role, ReportDirection direction, std::span<const uint8_t> data);
     int GetFeature(uint64_t generation, Role role, std::span<uint8_t> data);
     int Read(uint64_t generation, int reader, std::span<uint8_t> data, int timeoutMs);
     void CloseReader(int reader);

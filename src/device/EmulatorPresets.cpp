@@ -2,23 +2,14 @@
 
 namespace {
 
-EmulatedKeyboardSetup LegacyKeyboard()
+EmulatedKeyboardSetup Preset(const char* name, uint16_t productId, KeyboardGeneration generation,
+                             int firmwareVersion)
 {
     EmulatedKeyboardSetup setup;
-    setup.name = "legacy";
-    setup.productId = 0x0001;
-    setup.generation = KeyboardGeneration::Legacy;
-    setup.firmwareVersion = 100;
-    return setup;
-}
-
-EmulatedKeyboardSetup FramedKeyboard()
-{
-    EmulatedKeyboardSetup setup;
-    setup.name = "framed";
-    setup.productId = 0x0002;
-    setup.generation = KeyboardGeneration::Framed;
-    setup.firmwareVersion = 200;
+    setup.name = name;
+    setup.productId = productId;
+    setup.generation = generation;
+    setup.firmwareVersion = firmwareVersion;
     return setup;
 }
 
@@ -26,11 +17,13 @@ EmulatedKeyboardSetup FramedKeyboard()
 
 std::vector<EmulatedKeyboardSetup> PresetKeyboards(std::string_view choice)
 {
+    const EmulatedKeyboardSetup legacy = Preset("legacy", 0x0001, KeyboardGeneration::Legacy, 100);
+    const EmulatedKeyboardSetup framed = Preset("framed", 0x0002, KeyboardGeneration::Framed, 200);
     if (choice == "legacy")
-        return {LegacyKeyboard()};
+        return {legacy};
     if (choice == "framed")
-        return {FramedKeyboard()};
+        return {framed};
     if (choice == "both")
-        return {LegacyKeyboard(), FramedKeyboard()};
+        return {legacy, framed};
     return {};
 }
