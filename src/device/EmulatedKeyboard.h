@@ -42,7 +42,8 @@ struct EmulatedFaults {
 // interface (usage page 1, usage 6), the command interface (0xFF01/1) and the
 // request interface (0xFFFF/1). Commands are decoded into KeyboardState by its
 // firmware; every report is logged. Handles opened before an unplug stay dead
-// after the keyboard comes back, as real ones do. Thread-safe.
+// after the keyboard comes back, as real ones do. Made by EmulatedHidTransport,
+// which owns it through a shared pointer as its open handles do. Thread-safe.
 class EmulatedKeyboard : public std::enable_shared_from_this<EmulatedKeyboard> {
 public:
     // serial makes the native nodes unique among the transport's keyboards.

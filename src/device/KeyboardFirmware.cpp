@@ -15,7 +15,7 @@ constexpr size_t kMacroReports = kMacroAreaSize / kPayloadPerReport;           /
 constexpr size_t kRemapReports = 1;
 constexpr std::array<uint8_t, 4> kFramedHeader{0xBB, 0xAA, 0x99, 0x88};
 
-// Bytes 1 to 4 of a legacy command, or the two leading bytes of shorter ones.
+// Whether the command bytes after the report id begin with these.
 bool Starts(std::span<const uint8_t> report, std::initializer_list<uint8_t> bytes)
 {
     return std::equal(bytes.begin(), bytes.end(), report.begin() + 1);
