@@ -1,0 +1,197 @@
+#include "device/HidDeviceManager.h"
+
+#include "device/HidapiTransport.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPacing = 32ms;
+constexpr uint16_t kCommandUsagePage = 0xFF01;
+constexpr uint16_t kCommandUsage = 0x0001;
+constexpr uint8_t kVersionReportId = 0x07;
+constexpr uint8_t kVersionRequest = 0x02;
+
+Text AsciiUpper(TextView text)
+{
+    Text upper(text);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    return upper;
+}
+
+} // namespace
+
+HidDeviceManager& HidDeviceManager::Instance()
+{
+    static HidDeviceManager instance(std::make_shared<HidapiTransport>());
+    return instance;
+}
+
+HidDeviceManager::HidDeviceManager(std::shared_ptr<HidTransport> transport)
+    : transport_(std::move(transport))
+{
+}
+
+HidDeviceManager::~HidDeviceManager()
+{
+    std::lock_guard lock(mutex_);
+    CloseAllLocked();
+}
+
+void HidDeviceManager::UseTransport(std::shared_ptr<HidTransport> transport)
+{
+    std::lock_guard lock(mutex_);
+    CloseAllLocked();
+    transport_ = std::move(transport);
+}
+
+void HidDeviceManager::Refresh()
+{
+    std::lock_guard lock(mutex_);
+    CloseAllLocked();
+    unopened_.clear();
+    const std::vector<HidInterfaceInfo> interfaces =
+        transport_ ? transport_->Enumerate() : std::vector<HidInterfaceInfo>{};
+    for (const HidInterfaceInfo& info : interfaces) {
+        const AcceptedDevice* row = AcceptedRowFor(info.vendorId, info.productId);
+        if (row == nullptr)
+            continue;
+        if (AsciiUpper(info.path).find(row->pathPattern) == Text::npos)
+            continue;
+        if (info.usagePage != kCommandUsagePage || info.usage != kCommandUsage)
+            continue;
+        HidOpenResult opened = transport_->Open(info.path);
+        if (opened.status != HidOpenStatus::Opened || !opened.connection) {
+            unopened_.push_back({info.vendorId, info.productId, info.path, opened.status});
+            continue;
+        }
+        entries_.push_back({static_cast<int32_t>(entries_.size()), info.vendorId, info.productId,
+                            info.path, std::move(opened.connection)});
+    }
+    open_ = true;
+}
+
+void HidDeviceManager::CloseAll()
+{
+    std::lock_guard lock(mutex_);
+    CloseAllLocked();
+}
+
+void HidDeviceManager::CloseAllLocked()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    entries_.clear();
+}
+
+void HidDeviceManager::AddAcceptedDevice(int32_t vendorId, int32_t productId, const Text& pathPattern)
+{
+    std::lock_guard lock(mutex_);
+    accepted_.push_back({vendorId, productId, pathPattern});
+}
+
+int HidDeviceManager::FindDevice(int32_t vendorId, int32_t productId) const
+{
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].vendorId == vendorId && entries_[i].productId == productId)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int HidDeviceManager::DeviceCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(entries_.size());
+}
+
+bool HidDeviceManager::IsOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+std::vector<UnopenedInterface> HidDeviceManager::UnopenedInterfaces() const
+{
+    std::lock_guard lock(mutex_);
+    return unopened_;
+}
+
+const AcceptedDevice* HidDeviceManager::AcceptedRowFor(uint16_t vendorId, uint16_t productId) const
+{
+    for (const AcceptedDevice& row : accepted_)
+        if (row.vendorId == vendorId && row.productId == productId)
+            return &row;
+    return nullptr;
+}
+
+HidConnection* HidDeviceManager::ConnectionAt(int position) const
+{
+    if (!open_ || position < 0 || static_cast<size_t>(position) >= entries_.size())
+        return nullptr;
+    return entries_[static_cast<size_t>(position)].connection.get();
+}
+
+void HidDeviceManager::SendFeatureReportPaced(ReportBlock block, int position)
+{
+    std::this_thread::sleep_for(kPacing);
+    SendFeatureReport(block, position);
+}
+
+bool HidDeviceManager::SendFeatureReport(ReportBlock block, int position)
+{
+    std::array<uint8_t, kReportBlockSize> buffer;
+    std::copy(block.begin(), block.end(), buffer.begin());
+    std::lock_guard lock(mutex_);
+    HidConnection* connection = ConnectionAt(position);
+    if (connection == nullptr)
+        return false;
+    return connection->SendFeatureReport(buffer) == static_cast<int>(buffer.size());
+}
+
+bool HidDeviceManager::WriteOutputReport(ReportBlock block, int position)
+{
+    std::array<uint8_t, kReportBlockSize + 1> buffer{};
+    std::copy(block.begin(), block.end(), buffer.begin() + 1);
+    std::lock_guard lock(mutex_);
+    HidConnection* connection = ConnectionAt(position);
+    if (connection == nullptr)
+        return false;
+    if (connection->Write(buffer) > 0)
+        return true;
+    // The retry keeps the lock so that no other report slips in between.
+    std::this_thread::sleep_for(kPacing);
+    return connection->Write(buffer) > 0;
+}
+
+bool HidDeviceManager::QueryFirmwareVersion(int32_t& version, int position)
+{
+    std::array<uint8_t, kReportBlockSize> request{};
+    request[0] = kVersionReportId;
+    request[1] = kVersionRequest;
+    std::this_thread::sleep_for(kPacing);
+
+    std::lock_guard lock(mutex_);
+    HidConnection* connection = ConnectionAt(position);
+    if (connection == nullptr)
+        return false;
+    std::array<uint8_t, kReportBlockSize> reply = request;
+    if (connection->GetFeatureReport(reply) < 0)
+        return false;
+    if (reply[0] != kVersionReportId) {
+        std::this_thread::sleep_for(kPacing);
+        reply = request;
+        if (connection->GetFeatureReport(reply) < 0)
+            return false;
+    }
+    version = reply[1] * 256 + reply[2];
+    return true;
+}
