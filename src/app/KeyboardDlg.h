@@ -74,6 +74,10 @@ public:
 
     AppContext& Context() { return context_; }
 
+    // The orderly close: stops the worker and destroys the window, which ends
+    // its modal loop.
+    void DestroyDialog() override;
+
     // Ends the process at once (the close button's and the tray menu's exit).
     // Tests replace it to observe the exit instead.
     void SetExitHandler(std::function<void(int)> handler) { exit_ = std::move(handler); }
@@ -90,7 +94,6 @@ protected:
     LResult OnMessage(int id, int code, WParam wParam, LParam lParam) override;
     void OnLButtonDown(int x, int y) override;
     void OnTimer(int id) override;
-    void DestroyDialog() override;
 
     void TaskBody() override;
 

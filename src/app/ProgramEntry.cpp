@@ -2,6 +2,8 @@
 
 #include "app/AppContext.h"
 #include "app/InterfaceLanguage.h"
+#include "app/KeyboardDlg.h"
+#include "device/HidDeviceManager.h"
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/IniSettingsStore.h"
@@ -9,7 +11,6 @@
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiLanguage.h"
-#include "ui/MDialog.h"
 #include "ui/Manager.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ void BringWindowBack(MWindow& window)
     window.BringToFront();
 }
 
-int RunProgram(int argc, char** argv)
+int RunProgram(int argc, char** argv, const ProgramComposition& composition)
 {
     // The command line is ignored; Qt still gets it for its own options
     // (-platform, -display).
@@ -45,11 +46,14 @@ int RunProgram(int argc, char** argv)
 
     CreateFolderTree(GetUserDataFolder() + u"db");
 
-    MDialog window;
-    window.Create(nullptr, kProductName, 0, 0, 1200, 720);
-    window.CenterWindow();
+    if (composition.prepareDevices)
+        composition.prepareDevices();
+
+    KeyboardDlg window(context, HidDeviceManager::Instance());
+    if (composition.mainWindowReady)
+        window.SetInitialisedHandler([&] { composition.mainWindowReady(window); });
     instance.SetActivationHandler([&window] { BringWindowBack(window); });
-    window.ShowModal();
+    window.Run();
 
     // An orderly close ends with 0: on this desktop a non-zero status tells
     // the session and launchers that the program failed.

@@ -5,6 +5,7 @@
 #include "ui/CGifPicture.h"
 #include "ui/CImageButton.h"
 #include "ui/CRadioButton.h"
+#include "ui/CDeviceCtrl.h"
 #include "ui/DListBox.h"
 #include "ui/MButton.h"
 #include "ui/MComboBox.h"
@@ -50,6 +51,7 @@ Manager::Manager()
     RegisterClass<MTabLayout>(controls_);
     RegisterClass<CGifPicture>(controls_);
     RegisterClass<DListBox>(controls_);
+    RegisterClass<CDeviceCtrl>(controls_);
 }
 
 void Manager::SetSkinFolder(const Text& folder)
@@ -98,6 +100,12 @@ MWindow* Manager::FindWindowByTitle(const Text& title) const
     const auto it = std::find_if(windows_.rbegin(), windows_.rend(),
                                  [&](const MWindow* w) { return w->GetTitle() == title; });
     return it == windows_.rend() ? nullptr : *it;
+}
+
+std::vector<MWindow*> Manager::GetWindows() const
+{
+    std::lock_guard lock(windowsMutex_);
+    return windows_;
 }
 
 bool WaitServingUiCalls(const std::function<bool()>& done, int timeoutMs)

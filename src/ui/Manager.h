@@ -35,6 +35,8 @@ public:
     void RemoveWindow(MWindow* window);
     // The most recently opened window with that title, or null.
     MWindow* FindWindowByTitle(const Text& title) const;
+    // The open windows, oldest first.
+    std::vector<MWindow*> GetWindows() const;
 
 private:
     Manager();

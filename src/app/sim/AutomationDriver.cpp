@@ -1,0 +1,346 @@
+#include "app/sim/AutomationDriver.h"
+
+#include "app/KeyboardDlg.h"
+#include "base/Numbers.h"
+#include "device/EmulatedHidTransport.h"
+#include "ui/CDeviceCtrl.h"
+#include "ui/DListBox.h"
+#include "ui/MComboBox.h"
+#include "ui/MTabCtrl.h"
+#include "ui/Manager.h"
+#include "ui/QtText.h"
+
+#include <QDateTime>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A number as scripts write it: decimal, or hexadecimal with 0x.
+bool ParseNumber(const std::string& word, int64_t& value)
+{
+    if (word.empty())
+        return false;
+    const Text text = AsciiToText(word);
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        if (word.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos)
+            return false;
+        value = HexToUInt(text);
+        return true;
+    }
+    const size_t start = word[0] == '-' ? 1 : 0;
+    if (start == word.size() || word.find_first_not_of("0123456789", start) != std::string::npos)
+        return false;
+    value = DecimalToInt(text);
+    return true;
+}
+
+std::string Quote(const Text& text)
+{
+    std::string out = "\"";
+    for (char c : TextToUtf8(text)) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Rest(const std::vector<std::string>& words, size_t from)
+{
+    std::string joined;
+    for (size_t i = from; i < words.size(); ++i) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += words[i];
+    }
+    return joined;
+}
+
+// The selection and items of the controls that hold lists.
+std::string ListState(MControl* control)
+{
+    std::ostringstream out;
+    auto items = [&](int count, auto text) {
+        out << " items=[";
+        for (int i = 0; i < count; ++i)
+            out << (i ? "," : "") << Quote(text(i));
+        out << "]";
+    };
+    if (auto* list = dynamic_cast<DListBox*>(control)) {
+        out << " sel=" << list->GetCurSel();
+        items(list->GetItemCount(), [&](int i) { return list->GetItemText(i); });
+    } else if (auto* combo = dynamic_cast<MComboBox*>(control)) {
+        out << " sel=" << combo->GetCurSel();
+        items(combo->GetItemCount(), [&](int i) { return combo->GetItemText(i); });
+    } else if (auto* tabs = dynamic_cast<MTabCtrl*>(control)) {
+        out << " sel=" << tabs->GetSelectItem();
+        items(tabs->GetItemCount(), [&](int i) {
+            MTabItemInfo info;
+            tabs->GetItemInfo(i, info);
+            return AsciiToText(std::to_string(info.id) + (info.visible ? ":shown:" : ":hidden:")) + info.text;
+        });
+    } else if (auto* selector = dynamic_cast<CDeviceCtrl*>(control)) {
+        const auto devices = selector->GetDevices();
+        out << " sel=" << selector->GetChosenIndex() << " type=" << selector->GetCurDeviceType();
+        items(static_cast<int>(devices.size()), [&](int i) {
+            return devices[i].name + (devices[i].connected ? u":attached" : u":absent");
+        });
+    }
+    return out.str();
+}
+
+} // namespace
+
+AutomationDriver::AutomationDriver(KeyboardDlg& window, std::shared_ptr<EmulatedHidTransport> keyboards)
+    : window_(window), keyboards_(std::move(keyboards))
+{
+}
+
+bool AutomationDriver::Load(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error_ = "cannot read the script " + path;
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line))
+        lines_.push_back(line);
+    return true;
+}
+
+void AutomationDriver::Start()
+{
+    QTimer::singleShot(0, this, [this] { Next(); });
+}
+
+void AutomationDriver::Next()
+{
+    while (next_ < lines_.size()) {
+        const size_t number = next_ + 1;
+        std::istringstream in(lines_[next_++]);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) {
+            if (word[0] == '#')
+                break;
+            words.push_back(word);
+        }
+        if (words.empty())
+            continue;
+        bool deferred = false;
+        if (!Execute(words, deferred)) {
+            Fail("line " + std::to_string(number) + " (" + Rest(words, 0) + "): " + error_);
+            return;
+        }
+        if (deferred)
+            return;
+    }
+    Quit();
+}
+
+bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& deferred)
+{
+    const std::string& command = words[0];
+    std::vector<int64_t> numbers;
+    auto needNumbers = [&](size_t from, size_t least, size_t most) {
+        if (words.size() < from + least || words.size() > from + most) {
+            error_ = "wrong number of arguments";
+            return false;
+        }
+        for (size_t i = from; i < words.size(); ++i) {
+            int64_t value = 0;
+            if (!ParseNumber(words[i], value)) {
+                error_ = "not a number: " + words[i];
+                return false;
+            }
+            numbers.push_back(value);
+        }
+        numbers.resize(most, 0);
+        return true;
+    };
+    auto control = [&](int64_t id) -> MControl* {
+        MControl* found = window_.FindControl(static_cast<int>(id));
+        if (!found)
+            error_ = "no control " + std::to_string(id);
+        return found;
+    };
+
+    if (command == "notify") {
+        if (!needNumbers(1, 2, 4))
+            return false;
+        window_.SendNotification(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                                 static_cast<WParam>(numbers[2]), static_cast<LParam>(numbers[3]));
+        return true;
+    }
+    if (command == "click") {
+        if (!needNumbers(1, 1, 1))
+            return false;
+        MControl* target = control(numbers[0]);
+        if (target)
+            target->PerformClick();
+        return target != nullptr;
+    }
+    if (command == "choose") {
+        if (!needNumbers(1, 2, 2))
+            return false;
+        MControl* target = control(numbers[0]);
+        const int index = static_cast<int>(numbers[1]);
+        if (auto* selector = dynamic_cast<CDeviceCtrl*>(target))
+            selector->PerformChoose(index);
+        else if (auto* combo = dynamic_cast<MComboBox*>(target))
+            combo->PerformChoose(index);
+        else if (auto* list = dynamic_cast<DListBox*>(target))
+            list->PerformClickItem(index);
+        else if (auto* tabs = dynamic_cast<MTabCtrl*>(target))
+            tabs->PerformClickItem(index);
+        else if (target)
+            error_ = "control " + std::to_string(numbers[0]) + " has no items";
+        return error_.empty();
+    }
+    if (command == "post") {
+        if (!needNumbers(1, 1, 3))
+            return false;
+        window_.PostMessage(static_cast<uint32_t>(numbers[0]), static_cast<WParam>(numbers[1]),
+                            static_cast<LParam>(numbers[2]));
+        return true;
+    }
+    if (command == "task") {
+        if (!needNumbers(1, 1, 1))
+            return false;
+        window_.QueueTask(static_cast<int32_t>(numbers[0]));
+        return true;
+    }
+    if (command == "wait") {
+        if (!needNumbers(1, 1, 1))
+            return false;
+        deferred = true;
+        QTimer::singleShot(static_cast<int>(numbers[0]), this, [this] { Next(); });
+        return true;
+    }
+    if (command == "idle") {
+        if (!needNumbers(1, 0, 1))
+            return false;
+        deferred = true;
+        WaitUntilIdle(numbers[0] > 0 ? static_cast<int>(numbers[0]) : 10000, QDateTime::currentMSecsSinceEpoch());
+        return true;
+    }
+    if (command == "dump") {
+        if (words.size() < 2) {
+            error_ = "dump needs a file";
+            return false;
+        }
+        return Dump(Rest(words, 1));
+    }
+    if (command == "png") {
+        if (words.size() < 2) {
+            error_ = "png needs a file";
+            return false;
+        }
+        return SavePicture(words[1], Rest(words, 2));
+    }
+    if (command == "plug" || command == "unplug") {
+        if (words.size() != 2) {
+            error_ = "name one keyboard";
+            return false;
+        }
+        const bool done = command == "plug" ? keyboards_->Plug(words[1]) : keyboards_->Unplug(words[1]);
+        if (!done)
+            error_ = "no keyboard " + words[1] + " to " + command;
+        return done;
+    }
+    if (command == "request") {
+        if (words.size() != 3) {
+            error_ = "request needs a keyboard and an action id";
+            return false;
+        }
+        if (!needNumbers(2, 1, 1))
+            return false;
+        auto keyboard = keyboards_->Keyboard(words[1]);
+        if (!keyboard || !keyboard->SendRequest(static_cast<uint8_t>(numbers[0]))) {
+            error_ = "keyboard " + words[1] + " can't send a request";
+            return false;
+        }
+        return true;
+    }
+    if (command == "quit") {
+        next_ = lines_.size();
+        return true;
+    }
+    error_ = "unknown command";
+    return false;
+}
+
+void AutomationDriver::WaitUntilIdle(int timeoutMs, qint64 startedMs)
+{
+    if (window_.IsWorkerIdle()) {
+        Next();
+        return;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() - startedMs > timeoutMs) {
+        Fail("the worker did not become idle in " + std::to_string(timeoutMs) + " ms");
+        return;
+    }
+    QTimer::singleShot(10, this, [this, timeoutMs, startedMs] { WaitUntilIdle(timeoutMs, startedMs); });
+}
+
+bool AutomationDriver::Dump(const std::string& path)
+{
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        error_ = "cannot write " + path;
+        return false;
+    }
+    for (MWindow* window : Manager::Instance().GetWindows()) {
+        const MRect r = window->GetWindowRect();
+        out << "window " << Quote(window->GetTitle()) << " visible=" << window->IsWindowVisible()
+            << " enabled=" << window->IsWindowEnabled() << " rect=" << r.left << ',' << r.top << ','
+            << r.right << ',' << r.bottom << '\n';
+        auto* dialog = dynamic_cast<MDialog*>(window);
+        if (!dialog)
+            continue;
+        for (MControl* control : dialog->GetControls()) {
+            const MRect a = control->GetRect();
+            out << "  control " << TextToUtf8(control->GetClass()) << " id=" << control->GetID()
+                << " text=" << Quote(control->GetText()) << " visible=" << control->IsVisible()
+                << " enabled=" << control->IsEnabled() << " rect=" << a.left << ',' << a.top << ','
+                << a.right << ',' << a.bottom << ListState(control) << '\n';
+        }
+    }
+    return true;
+}
+
+bool AutomationDriver::SavePicture(const std::string& path, const std::string& title)
+{
+    MWindow* window = title.empty() ? &window_ : MWindow::FindByTitle(Utf8ToText(title));
+    if (!window || !window->GetWidget()) {
+        error_ = "no window " + title;
+        return false;
+    }
+    if (!window->GetWidget()->grab().save(QString::fromStdString(path), "PNG")) {
+        error_ = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+void AutomationDriver::Fail(const std::string& reason)
+{
+    error_ = reason;
+    std::fprintf(stderr, "automation: %s\n", reason.c_str());
+    Quit();
+}
+
+void AutomationDriver::Quit()
+{
+    window_.DestroyDialog();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EmulatedHidTransport;
+class KeyboardDlg;
+
+// Drives the running program from a script, one command a line, for
+// demonstrations and end-to-end tests. Commands run on the UI thread, one
+// after the other; waits let the event loop run. The commands are listed in
+// docs/automation.md.
+class AutomationDriver : public QObject {
+    Q_OBJECT
+public:
+    AutomationDriver(KeyboardDlg& window, std::shared_ptr<EmulatedHidTransport> keyboards);
+
+    // Reads the script; false (with the reason in Error) when it can't be read.
+    bool Load(const std::string& path);
+    // Starts running the script from the event loop.
+    void Start();
+
+    // Empty while every command succeeded; else the first failure with its line.
+    const std::string& Error() const { return error_; }
+
+private:
+    void Next();
+    // Runs one command; false when it failed. `deferred` is set when the
+    // command schedules the next step itself.
+    bool Execute(const std::vector<std::string>& words, bool& deferred);
+    void WaitUntilIdle(int timeoutMs, qint64 startedMs);
+    void Fail(const std::string& reason);
+    void Quit();
+
+    bool Dump(const std::string& path);
+    bool SavePicture(const std::string& path, const std::string& title);
+
+    KeyboardDlg& window_;
+    std::shared_ptr<EmulatedHidTransport> keyboards_;
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    std::string error_;
+};
