@@ -1,0 +1,165 @@
+#include "xml/XmlMarkup.h"
+
+namespace {
+
+bool EndsName(char16_t c)
+{
+    return IsXmlSpace(c) || c == u'/' || c == u'>' || c == u'=' || c == u'<' || c == u'"'
+        || c == u'\'';
+}
+
+bool StartsWith(TextView text, size_t at, TextView prefix, bool ignoreAsciiCase)
+{
+    return at <= text.size() && text.size() - at >= prefix.size()
+        && SameXmlName(text.substr(at, prefix.size()), prefix, ignoreAsciiCase);
+}
+
+size_t SkipSpace(TextView text, size_t i)
+{
+    while (i < text.size() && IsXmlSpace(text[i]))
+        ++i;
+    return i;
+}
+
+// Finds `needle` ignoring ASCII case.
+size_t FindIgnoringCase(TextView text, TextView needle, size_t from)
+{
+    for (size_t i = from; i + needle.size() <= text.size(); ++i) {
+        if (SameXmlName(text.substr(i, needle.size()), needle, true))
+            return i;
+    }
+    return TextView::npos;
+}
+
+TextView AttributeValue(TextView tag, TextView name)
+{
+    const auto span = FindXmlAttribute(tag, name, true);
+    return span ? tag.substr(span->valueStart, span->valueLength) : TextView();
+}
+
+Text CharsetOfContentType(TextView content)
+{
+    const size_t at = FindIgnoringCase(content, u"charset=", 0);
+    if (at == TextView::npos)
+        return {};
+    size_t i = SkipSpace(content, at + 8);
+    const size_t begin = i;
+    while (i < content.size() && content[i] != u';' && content[i] != u'"' && content[i] != u'\''
+           && !IsXmlSpace(content[i]))
+        ++i;
+    return Text(content.substr(begin, i - begin));
+}
+
+// The markup item that starts at text[at] == '<' ends after this offset, or
+// npos when it runs past the examined beginning.
+size_t EndOfMarkup(TextView text, size_t at)
+{
+    if (StartsWith(text, at, u"<!--", false)) {
+        const size_t end = text.find(u"-->", at + 4);
+        return end == TextView::npos ? end : end + 3;
+    }
+    const size_t end = text.find(u'>', at);
+    return end == TextView::npos ? end : end + 1;
+}
+
+Text HtmlDeclaredCharset(TextView head)
+{
+    bool inHtml = false;
+    for (size_t at = head.find(u'<'); at != TextView::npos; at = head.find(u'<', at)) {
+        const size_t end = EndOfMarkup(head, at);
+        if (end == TextView::npos)
+            return {};
+        const TextView tag = head.substr(at, end - at);
+        at = end;
+        if (tag.size() < 2 || tag[1] == u'!' || tag[1] == u'?')
+            continue;
+        if (tag[1] == u'/') {
+            if (inHtml && SameXmlName(tag.substr(2, XmlNameLength(tag, 2)), u"head", true))
+                return {};
+            continue;
+        }
+        const TextView name = tag.substr(1, XmlNameLength(tag, 1));
+        if (!inHtml) {
+            if (!SameXmlName(name, u"html", true))
+                return {};
+            inHtml = true;
+        } else if (SameXmlName(name, u"meta", true)
+                   && SameXmlName(AttributeValue(tag, u"http-equiv"), u"Content-Type", true)) {
+            return CharsetOfContentType(AttributeValue(tag, u"content"));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+size_t XmlNameLength(TextView text, size_t at)
+{
+    size_t i = at;
+    while (i < text.size() && !EndsName(text[i]))
+        ++i;
+    return i - at;
+}
+
+bool SameXmlName(TextView a, TextView b, bool ignoreAsciiCase)
+{
+    if (!ignoreAsciiCase)
+        return a == b;
+    return EqualsIgnoreAsciiCase(a, b);
+}
+
+std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bool ignoreAsciiCase)
+{
+    size_t i = 1 + XmlNameLength(tag, 1);
+    const size_t n = tag.size();
+    while (true) {
+        i = SkipSpace(tag, i);
+        if (i >= n || tag[i] == u'>')
+            return std::nullopt;
+        if (tag[i] == u'/' || tag[i] == u'?' || tag[i] == u'=' || tag[i] == u'"' || tag[i] == u'\'') {
+            ++i;  // stray character between attributes
+            continue;
+        }
+        const size_t nameAt = i;
+        i += XmlNameLength(tag, i);
+        if (i == nameAt)
+            ++i;
+        const TextView found = tag.substr(nameAt, i - nameAt);
+        XmlAttributeSpan span;
+        span.valueStart = span.quotedStart = i;
+        i = SkipSpace(tag, i);
+        if (i < n && tag[i] == u'=') {
+            span.hasValue = true;
+            i = SkipSpace(tag, i + 1);
+            span.quotedStart = i;
+            if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
+                const size_t close = tag.find(tag[i], i + 1);
+                const size_t end = close == TextView::npos ? n : close;
+                span.valueStart = i + 1;
+                span.valueLength = end - span.valueStart;
+                i = close == TextView::npos ? n : close + 1;
+            } else {
+                while (i < n && !IsXmlSpace(tag[i]) && tag[i] != u'>'
+                       && !((tag[i] == u'/' || tag[i] == u'?') && i + 1 < n && tag[i + 1] == u'>'))
+                    ++i;
+                span.valueStart = span.quotedStart;
+                span.valueLength = i - span.valueStart;
+            }
+            span.quotedLength = i - span.quotedStart;
+        }
+        if (SameXmlName(found, name, ignoreAsciiCase))
+            return span;
+    }
+}
+
+Text FindDeclaredEncoding(TextView head)
+{
+    if (StartsWith(head, 0, u"<?xml", false)
+        && (head.size() == 5 || IsXmlSpace(head[5]) || head[5] == u'?')) {
+        const size_t end = head.find(u"?>");
+        const TextView declaration = head.substr(0, end == TextView::npos ? head.size() : end + 2);
+        const auto span = FindXmlAttribute(declaration, u"encoding", false);
+        return span ? Text(declaration.substr(span->valueStart, span->valueLength)) : Text();
+    }
+    return HtmlDeclaredCharset(head);
+}
