@@ -56,7 +56,7 @@ bool XmlDocument::SetText(TextView text)
 bool XmlDocument::Parse()
 {
     const bool wellFormed = XmlParser(text_, index_, report_, IgnoresCase()).Parse();
-    parent_ = current_ = child_ = 0;
+    ResetPosition();
     return wellFormed;
 }
 
@@ -72,7 +72,7 @@ bool XmlDocument::LoadFile(TextView path)
     if (!read) {
         text_.clear();
         index_.Reset(0);
-        parent_ = current_ = child_ = 0;
+        ResetPosition();
         return false;
     }
     return Parse();

@@ -60,6 +60,9 @@ public:
     bool FindElement(TextView tagName);
     bool EnterElement();
     bool LeaveElement();
+    // Moves the cursor back to the document: the next FindElement looks at
+    // the top level again.
+    void ResetPosition() { parent_ = current_ = child_ = 0; }
 
     // The unescaped value of an attribute of the current element; empty
     // without a current element or without such an attribute.
