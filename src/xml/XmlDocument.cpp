@@ -188,8 +188,11 @@ bool XmlDocument::AddElement(TextView tagName)
             const Text endTag = u"</" + Text(TagName(parent)) + u">";
             if (endTag.size() > kXmlMaxEndTagLength)
                 return false;
-            at = p.start + p.startTagLength - 2;
-            replaced = 2;
+            // Every '/' before the final '>' goes, or "<p//>" would stay empty.
+            at = p.start + p.startTagLength - 1;
+            while (at > p.start && text_[at - 1] == u'/')
+                --at;
+            replaced = p.start + p.startTagLength - at;
             insert = u">" + Text(kLineEnd) + markup + endTag;
             offsetInInsert = 1 + kLineEnd.size();
         } else {
@@ -210,7 +213,7 @@ bool XmlDocument::AddElement(TextView tagName)
     } else if (parent) {
         XmlElementRecord& p = index_[parent];
         if (splitParent) {
-            p.startTagLength = p.startTagLength - 1;
+            p.startTagLength = static_cast<uint32_t>(p.startTagLength - (replaced - 1));
             p.endTagLength = static_cast<uint32_t>(insert.size() - offsetInInsert - markup.size());
         }
         p.length = static_cast<uint32_t>(p.length + delta);

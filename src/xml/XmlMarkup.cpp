@@ -116,7 +116,15 @@ std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bo
         i = SkipSpace(tag, i);
         if (i >= n || tag[i] == u'>')
             return std::nullopt;
-        if (tag[i] == u'/' || tag[i] == u'?' || tag[i] == u'=' || tag[i] == u'"' || tag[i] == u'\'') {
+        if (tag[i] == u'"' || tag[i] == u'\'') {
+            // A stray quoted run: skipped whole, as the parser pairs quotes.
+            const size_t close = tag.find(tag[i], i + 1);
+            if (close == TextView::npos)
+                return std::nullopt;
+            i = close + 1;
+            continue;
+        }
+        if (tag[i] == u'/' || tag[i] == u'?' || tag[i] == u'=') {
             ++i;  // stray character between attributes
             continue;
         }
@@ -134,12 +142,14 @@ std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bo
             span.quotedStart = i;
             if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
                 const size_t close = tag.find(tag[i], i + 1);
-                const size_t end = close == TextView::npos ? n : close;
+                if (close == TextView::npos)
+                    return std::nullopt;
                 span.valueStart = i + 1;
-                span.valueLength = end - span.valueStart;
-                i = close == TextView::npos ? n : close + 1;
+                span.valueLength = close - span.valueStart;
+                i = close + 1;
             } else {
-                while (i < n && !IsXmlSpace(tag[i]) && tag[i] != u'>'
+                // An unquoted value ends where a quote would begin a quoted run.
+                while (i < n && !IsXmlSpace(tag[i]) && tag[i] != u'>' && tag[i] != u'"' && tag[i] != u'\''
                        && !((tag[i] == u'/' || tag[i] == u'?') && i + 1 < n && tag[i + 1] == u'>'))
                     ++i;
                 span.valueStart = span.quotedStart;

@@ -152,3 +152,36 @@ TEST_F(XmlFileTest, EscapedValuesSurviveAFile)
 }
 
 } // namespace
+
+namespace {
+
+// Start tags that parse but are written unusually: editing them must leave
+// a document that still parses, with the edit where it belongs.
+class XmlOddStartTag : public testing::TestWithParam<const char16_t*> {};
+
+TEST_P(XmlOddStartTag, StaysWellFormedWhenEdited)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.SetText(GetParam()));
+    ASSERT_TRUE(doc.FindElement(u"r"));
+    ASSERT_TRUE(doc.SetAttribute(u"v", u"new"));
+    ASSERT_TRUE(doc.EnterElement() && doc.AddElement(u"n"));
+
+    XmlDocument again;
+    ASSERT_TRUE(again.SetText(doc.GetText())) << TextToUtf8(doc.GetText());
+    ASSERT_TRUE(again.FindElement(u"r"));
+    EXPECT_EQ(again.GetAttribute(u"v"), u"new");
+    ASSERT_TRUE(again.EnterElement());
+    EXPECT_TRUE(again.FindElement(u"n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlOddStartTag, testing::Values(
+    u"<r//>",
+    u"<r / />",
+    u"<r a=\"x' v='y\"/>",
+    u"<r a=\"1\"\"v\" v/>",
+    u"<r v=a\"b c\"/>",
+    u"<r v=/>",
+    u"<r v></r>"));
+
+} // namespace
