@@ -55,6 +55,7 @@ bool XmlDocument::SetText(TextView text)
 
 bool XmlDocument::Parse()
 {
+    TextChanged();
     const bool wellFormed = XmlParser(text_, index_, report_, IgnoresCase()).Parse();
     ResetPosition();
     return wellFormed;
@@ -71,6 +72,7 @@ bool XmlDocument::LoadFile(TextView path)
     flags_ = (flags_ & ~kInProgress) | byteOrder;
     if (!read) {
         text_.clear();
+        TextChanged();
         index_.Reset(0);
         ResetPosition();
         return false;
@@ -137,8 +139,16 @@ Text XmlDocument::GetAttribute(TextView name) const
         return {};
     const XmlElementRecord& r = index_[current_];
     const TextView tag = TextView(text_).substr(r.start, r.startTagLength);
-    const auto span = FindXmlAttribute(tag, name, IgnoresCase());
-    return span ? UnescapeXmlValue(tag.substr(span->valueStart, span->valueLength)) : Text();
+    if (attributesOf_ != current_) {
+        ListXmlAttributes(tag, attributes_);
+        attributesOf_ = current_;
+    }
+    for (const XmlAttributeSpan& span : attributes_) {
+        if (span.nameLength == name.size()
+            && SameXmlName(tag.substr(span.nameStart, span.nameLength), name, IgnoresCase()))
+            return UnescapeXmlValue(tag.substr(span.valueStart, span.valueLength));
+    }
+    return {};
 }
 
 Text XmlDocument::GetTagName() const
@@ -206,6 +216,7 @@ bool XmlDocument::AddElement(TextView tagName)
     if (e == 0)
         return false;
     text_.replace(at, replaced, insert);
+    TextChanged();
     const int64_t delta = static_cast<int64_t>(insert.size()) - static_cast<int64_t>(replaced);
     if (previous) {
         index_.ShiftFollowing(previous, delta, false);
@@ -260,6 +271,7 @@ bool XmlDocument::SetAttribute(TextView name, TextView value)
     if (r.startTagLength + delta > kXmlMaxStartTagLength || !SpliceFits(replaced, insert.size()))
         return false;
     text_.replace(at, replaced, insert);
+    TextChanged();
     r.startTagLength = static_cast<uint32_t>(r.startTagLength + delta);
     r.length = static_cast<uint32_t>(r.length + delta);
     index_.ShiftFollowing(current_, delta, true);

@@ -3,10 +3,12 @@
 #include "base/Text.h"
 #include "xml/XmlDocFlags.h"
 #include "xml/XmlElementIndex.h"
+#include "xml/XmlMarkup.h"
 #include "xml/XmlReport.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // One XML document held as a single UTF-16 text, walked and built with a
 // cursor element by element. Every configuration, layout, macro and profile
@@ -92,6 +94,9 @@ private:
     // within the 32-bit offsets.
     bool SpliceFits(size_t length, size_t insertLength) const;
 
+    // Any change of the text makes the attribute list below stale.
+    void TextChanged() { attributesOf_ = 0; }
+
     static std::atomic<uint32_t> ansiCodePage_;
 
     Text text_;
@@ -101,4 +106,8 @@ private:
     uint32_t parent_ = 0;
     uint32_t current_ = 0;
     uint32_t child_ = 0;
+    // The attributes of one element, listed once for the run of
+    // GetAttribute calls with which every reader takes an element apart.
+    mutable uint32_t attributesOf_ = 0;
+    mutable std::vector<XmlAttributeSpan> attributes_;
 };

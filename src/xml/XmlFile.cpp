@@ -43,8 +43,14 @@ bool ReadAll(FILE* file, std::string& data)
 {
     struct stat info {};
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
-        && static_cast<uint64_t>(info.st_size) <= kXmlMaxTextLength)
-        data.reserve(static_cast<size_t>(info.st_size));
+        && static_cast<uint64_t>(info.st_size) <= kXmlMaxTextLength) {
+        // One read of the size the file has now; the loop below picks up
+        // anything appended meanwhile.
+        data.resize(static_cast<size_t>(info.st_size));
+        data.resize(fread(data.data(), 1, data.size(), file));
+        if (ferror(file))
+            return false;
+    }
     char chunk[65536];
     for (;;) {
         const size_t got = fread(chunk, 1, sizeof chunk, file);
@@ -85,6 +91,13 @@ const Mark* FindMark(std::string_view data)
 // Drops every character unit that is all zero bytes; returns how many.
 size_t RemoveZeroUnits(std::string& data, size_t unit)
 {
+    if (data.find('\0') == std::string::npos)
+        return 0;
+    if (unit == 1) {
+        const size_t before = data.size();
+        data.erase(std::remove(data.begin(), data.end(), '\0'), data.end());
+        return before - data.size();
+    }
     size_t kept = 0;
     const size_t whole = data.size() - data.size() % unit;
     for (size_t i = 0; i < whole; i += unit) {
@@ -182,10 +195,15 @@ bool WriteXmlFile(TextView path, TextView text, uint32_t ansiCodePage, uint32_t 
 
     const uint32_t codePage = ResolveCodePage(encoding, ansiCodePage);
     bool lossy = false;
-    if (text.empty())
+    if (text.empty()) {
         bytes.clear();  // an empty document writes nothing, not even a mark
-    else
-        bytes += EncodeText(text, codePage, ansiCodePage, lossy);
+    } else {
+        std::string encoded = EncodeText(text, codePage, ansiCodePage, lossy);
+        if (bytes.empty())
+            bytes = std::move(encoded);
+        else
+            bytes += encoded;
+    }
     if (UnitSizeOfCodePage(codePage) != 2) {
         ReportLength(report, "converted_from", encoding, bytes.size());
         if (lossy)

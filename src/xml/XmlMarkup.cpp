@@ -1,11 +1,20 @@
 #include "xml/XmlMarkup.h"
 
+#include <array>
+#include <string_view>
+
 namespace {
+
+constexpr auto kEndsName = [] {
+    std::array<bool, 128> ends{};
+    for (char c : std::string_view(" \t\r\n/>=<\"'"))
+        ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+}();
 
 bool EndsName(char16_t c)
 {
-    return IsXmlSpace(c) || c == u'/' || c == u'>' || c == u'=' || c == u'<' || c == u'"'
-        || c == u'\'';
+    return c < 128 && kEndsName[c];
 }
 
 bool StartsWith(TextView text, size_t at, TextView prefix, bool ignoreAsciiCase)
@@ -101,26 +110,24 @@ size_t XmlNameLength(TextView text, size_t at)
     return i - at;
 }
 
-bool SameXmlName(TextView a, TextView b, bool ignoreAsciiCase)
-{
-    if (!ignoreAsciiCase)
-        return a == b;
-    return EqualsIgnoreAsciiCase(a, b);
-}
+namespace {
 
-std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bool ignoreAsciiCase)
+// Calls visit(span) for each attribute of the start tag in order until it
+// returns true. Quotes pair exactly as the parser pairs them.
+template <typename Visit>
+void ScanXmlAttributes(TextView tag, Visit visit)
 {
     size_t i = 1 + XmlNameLength(tag, 1);
     const size_t n = tag.size();
     while (true) {
         i = SkipSpace(tag, i);
         if (i >= n || tag[i] == u'>')
-            return std::nullopt;
+            return;
         if (tag[i] == u'"' || tag[i] == u'\'') {
-            // A stray quoted run: skipped whole, as the parser pairs quotes.
+            // A stray quoted run: skipped whole.
             const size_t close = tag.find(tag[i], i + 1);
             if (close == TextView::npos)
-                return std::nullopt;
+                return;
             i = close + 1;
             continue;
         }
@@ -128,12 +135,12 @@ std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bo
             ++i;  // stray character between attributes
             continue;
         }
-        const size_t nameAt = i;
-        i += XmlNameLength(tag, i);
-        if (i == nameAt)
-            ++i;
-        const TextView found = tag.substr(nameAt, i - nameAt);
         XmlAttributeSpan span;
+        span.nameStart = i;
+        i += XmlNameLength(tag, i);
+        if (i == span.nameStart)
+            ++i;
+        span.nameLength = i - span.nameStart;
         span.valueStart = span.quotedStart = i;
         i = SkipSpace(tag, i);
         if (i < n && tag[i] == u'=') {
@@ -143,7 +150,7 @@ std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bo
             if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
                 const size_t close = tag.find(tag[i], i + 1);
                 if (close == TextView::npos)
-                    return std::nullopt;
+                    return;
                 span.valueStart = i + 1;
                 span.valueLength = close - span.valueStart;
                 i = close + 1;
@@ -157,9 +164,32 @@ std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bo
             }
             span.quotedLength = i - span.quotedStart;
         }
-        if (SameXmlName(found, name, ignoreAsciiCase))
-            return span;
+        if (visit(span))
+            return;
     }
+}
+
+} // namespace
+
+std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bool ignoreAsciiCase)
+{
+    std::optional<XmlAttributeSpan> found;
+    ScanXmlAttributes(tag, [&](const XmlAttributeSpan& span) {
+        if (span.nameLength == name.size()
+            && SameXmlName(tag.substr(span.nameStart, span.nameLength), name, ignoreAsciiCase))
+            found = span;
+        return found.has_value();
+    });
+    return found;
+}
+
+void ListXmlAttributes(TextView tag, std::vector<XmlAttributeSpan>& spans)
+{
+    spans.clear();
+    ScanXmlAttributes(tag, [&](const XmlAttributeSpan& span) {
+        spans.push_back(span);
+        return false;
+    });
 }
 
 Text FindDeclaredEncoding(TextView head)

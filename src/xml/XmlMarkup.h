@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 // Character-level rules of the markup shared by the parser, the attribute
 // operations and the encoding detection.
@@ -25,13 +26,18 @@ inline bool IsXmlNameStart(char16_t c)
 size_t XmlNameLength(TextView text, size_t at);
 
 // Name comparison: exact, or ignoring case for ASCII letters.
-bool SameXmlName(TextView a, TextView b, bool ignoreAsciiCase);
+inline bool SameXmlName(TextView a, TextView b, bool ignoreAsciiCase)
+{
+    return ignoreAsciiCase ? EqualsIgnoreAsciiCase(a, b) : a == b;
+}
 
 // Where one attribute sits in a start tag: the value between the quotes, and
 // the whole value with its quotes (the part a new value replaces). An
 // attribute written without "=value" has no value; its quoted part is the
 // empty span right after its name.
 struct XmlAttributeSpan {
+    size_t nameStart = 0;
+    size_t nameLength = 0;
     bool hasValue = false;
     size_t valueStart = 0;
     size_t valueLength = 0;
@@ -42,6 +48,9 @@ struct XmlAttributeSpan {
 // Finds the attribute `name` in `tag`, a whole start tag from its '<'.
 // Values may be quoted with " or ' or not quoted at all.
 std::optional<XmlAttributeSpan> FindXmlAttribute(TextView tag, TextView name, bool ignoreAsciiCase);
+
+// Every attribute of `tag` in order, as FindXmlAttribute sees them.
+void ListXmlAttributes(TextView tag, std::vector<XmlAttributeSpan>& spans);
 
 // The encoding that the beginning of a document declares: the encoding of an
 // <?xml ...?> declaration at offset 0, or the charset of an HTML meta
