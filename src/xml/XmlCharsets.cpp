@@ -1,5 +1,7 @@
 #include "xml/XmlCharsets.h"
 
+#include "xml/XmlMarkup.h"
+
 #include <string_view>
 
 namespace {
@@ -127,29 +129,12 @@ constexpr IconvName kIconvNames[] = {
     {10029, "MAC-CENTRALEUROPE"}, {10079, "MAC-IS"}, {10017, "MACUKRAINIAN"},
 };
 
-bool SameCharsetName(std::string_view known, TextView name)
-{
-    if (known.size() != name.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char16_t a = static_cast<unsigned char>(known[i]);
-        char16_t b = name[i];
-        if (a >= u'A' && a <= u'Z')
-            a = static_cast<char16_t>(a + 32);
-        if (b >= u'A' && b <= u'Z')
-            b = static_cast<char16_t>(b + 32);
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 uint32_t CodePageOfCharset(TextView name)
 {
     for (const CharsetName& c : kCharsets) {
-        if (SameCharsetName(c.name, name))
+        if (SameAsciiNameIgnoringCase(c.name, name))
             return c.codePage;
     }
     return 0;

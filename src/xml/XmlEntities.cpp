@@ -1,5 +1,7 @@
 #include "xml/XmlEntities.h"
 
+#include "xml/XmlMarkup.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -67,22 +69,6 @@ constexpr Entity kEntities[] = {
     {"zwj", 0x200D}, {"zwnj", 0x200C},
 };
 
-char16_t FoldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
-bool SameFoldedName(std::string_view entity, TextView name)
-{
-    if (entity.size() != name.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (FoldAscii(static_cast<unsigned char>(entity[i])) != FoldAscii(name[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 char32_t FindHtmlEntity(TextView name)
@@ -100,7 +86,7 @@ char32_t FindHtmlEntity(TextView name)
     if (it != std::end(kEntities) && it->name == narrow)
         return it->value;
     for (const Entity& e : kEntities) {
-        if (SameFoldedName(e.name, name))
+        if (SameAsciiNameIgnoringCase(e.name, name))
             return e.value;
     }
     return 0;

@@ -1,19 +1,9 @@
 #include "xml/XmlEscape.h"
 
 #include "xml/XmlEntities.h"
+#include "xml/XmlTextCodec.h"
 
 namespace {
-
-void AppendCodePoint(Text& out, char32_t cp)
-{
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
 
 int DigitValue(char16_t c, bool hex)
 {

@@ -1,5 +1,7 @@
 #include "xml/XmlFile.h"
 
+#include "base/Format.h"
+
 #include "xml/XmlCharsets.h"
 #include "xml/XmlDocFlags.h"
 #include "xml/XmlElementIndex.h"
@@ -152,8 +154,10 @@ bool ReadXmlFile(TextView path, uint32_t ansiCodePage, Text& text, uint32_t& byt
         encoding = u"UTF-8";
         codePage = codepage::kUtf8;
     }
-    if (codePage == 0)
+    if (codePage == 0) {
         codePage = ansiCodePage;
+        encoding = FormatText(u"CP%u", ansiCodePage);
+    }
     ReportLength(report, "read", encoding, data.size());
     if (detect)
         report.Add("utf8_detection");

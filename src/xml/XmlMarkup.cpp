@@ -102,6 +102,23 @@ Text HtmlDeclaredCharset(TextView head)
 
 } // namespace
 
+bool SameAsciiNameIgnoringCase(std::string_view ascii, TextView name)
+{
+    if (ascii.size() != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t a = static_cast<unsigned char>(ascii[i]);
+        char16_t b = name[i];
+        if (a >= u'A' && a <= u'Z')
+            a = static_cast<char16_t>(a + 32);
+        if (b >= u'A' && b <= u'Z')
+            b = static_cast<char16_t>(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
 size_t XmlNameLength(TextView text, size_t at)
 {
     size_t i = at;

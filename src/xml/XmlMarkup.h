@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // Character-level rules of the markup shared by the parser, the attribute
@@ -30,6 +31,10 @@ inline bool SameXmlName(TextView a, TextView b, bool ignoreAsciiCase)
 {
     return ignoreAsciiCase ? EqualsIgnoreAsciiCase(a, b) : a == b;
 }
+
+// Compares a name from one of the program's ASCII tables with a text,
+// ignoring case for ASCII letters.
+bool SameAsciiNameIgnoringCase(std::string_view ascii, TextView name);
 
 // Where one attribute sits in a start tag: the value between the quotes, and
 // the whole value with its quotes (the part a new value replaces). An

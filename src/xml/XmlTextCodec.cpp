@@ -12,19 +12,6 @@ bool StartsWithIgnoringCase(TextView text, TextView prefix)
     return text.size() >= prefix.size() && EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-void AppendCodePoint(Text& out, uint32_t cp)
-{
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        out.push_back(kReplacement);
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
 Text DecodeUtf16(std::string_view bytes, bool bigEndian, bool& truncated)
 {
     Text out(bytes.size() / 2, u'\0');
@@ -101,6 +88,19 @@ std::string EncodeUtf32(TextView text, bool bigEndian)
 }
 
 } // namespace
+
+void AppendCodePoint(Text& out, uint32_t cp)
+{
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        out.push_back(kReplacement);
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+    } else {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+}
 
 uint32_t ResolveCodePage(TextView encoding, uint32_t ansiCodePage)
 {

@@ -9,6 +9,10 @@
 // Conversions between the bytes of a file and the UTF-16 text in memory,
 // by code page (see XmlCharsets.h).
 
+// Appends a code point as UTF-16; surrogates and values above U+10FFFF
+// become U+FFFD.
+void AppendCodePoint(Text& out, uint32_t codePoint);
+
 // The code page of an encoding name: a name beginning with "UTF-32" is
 // UTF-32 (big-endian when it ends in "BE"); registered names come from the
 // character-set table; anything else is the ANSI code page given.

@@ -96,11 +96,6 @@ struct ReplaceCase {
     Text after;
 };
 
-void PrintTo(const ReplaceCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class XmlReplaceAttribute : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(XmlReplaceAttribute, ReplacesTheValueInPlace)

@@ -57,11 +57,6 @@ struct MarkCase {
     uint32_t flags;
 };
 
-void PrintTo(const MarkCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 const Text kSample = u"<k v=\"\u00e9\u914d\U0001F3B9\"/>\r\n";
 
 class XmlMarks : public XmlEncoding, public testing::WithParamInterface<MarkCase> {};
@@ -94,11 +89,6 @@ struct CharsetCase {
     uint32_t ansiCodePage;
     Text value;
 };
-
-void PrintTo(const CharsetCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class XmlCharset : public XmlEncoding, public testing::WithParamInterface<CharsetCase> {};
 

@@ -1,3 +1,4 @@
+#include "XmlTestFiles.h"
 #include "xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,6 @@ struct IllFormedCase {
     const char16_t* record;
 };
 
-void PrintTo(const IllFormedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class XmlIllFormed : public testing::TestWithParam<IllFormedCase> {};
 
 TEST_P(XmlIllFormed, IsRejectedWithItsReportWord)
@@ -143,11 +139,6 @@ struct UnescapeCase {
     Text stored;
     Text value;
 };
-
-void PrintTo(const UnescapeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class XmlUnescape : public testing::TestWithParam<UnescapeCase> {};
 

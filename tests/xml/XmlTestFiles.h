@@ -5,7 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
+
+namespace {
+
+// Table cases print as their name.
+template <typename Case>
+    requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
 
 // A private folder per test for the files a document reads and writes.
 class XmlFileTest : public testing::Test {
