@@ -1,0 +1,225 @@
+#include "xml/XmlFile.h"
+
+#include "base/Format.h"
+
+#include "xml/XmlCharsets.h"
+#include "xml/XmlDocFlags.h"
+#include "xml/XmlElementIndex.h"
+#include "xml/XmlMarkup.h"
+#include "xml/XmlTextCodec.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The mark and the declaration are looked for in this much of the file.
+constexpr size_t kHeadBytes = 1024;
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+void ReportFileError(XmlReport& report, int error)
+{
+    std::string message = strerror(error);
+    message = message.substr(0, message.find_first_of("\r\n"));
+    report.Add("file_error", {"msg", Utf8ToText(message), "n", error, std::nullopt});
+}
+
+void ReportLength(XmlReport& report, std::string_view word, TextView encoding, size_t length)
+{
+    report.Add(word, {"encoding", Text(encoding), "length", static_cast<int64_t>(length), std::nullopt});
+}
+
+// Reads the whole file; false (with errno set) on a read error or a file too
+// long for the 32-bit offsets of the element index.
+bool ReadAll(FILE* file, std::string& data)
+{
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+        && static_cast<uint64_t>(info.st_size) <= kXmlMaxTextLength) {
+        // One read of the size the file has now; the loop below picks up
+        // anything appended meanwhile.
+        data.resize(static_cast<size_t>(info.st_size));
+        data.resize(fread(data.data(), 1, data.size(), file));
+        if (ferror(file))
+            return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        const size_t got = fread(chunk, 1, sizeof chunk, file);
+        if (data.size() + got > kXmlMaxTextLength) {
+            errno = EFBIG;
+            return false;
+        }
+        data.append(chunk, got);
+        if (got < sizeof chunk)
+            return !ferror(file);
+    }
+}
+
+struct Mark {
+    std::string_view bytes;
+    const char16_t* encoding;
+    uint32_t flag;
+};
+
+// UTF-32 marks come before UTF-16 ones: FF FE 00 00 also begins with FF FE.
+constexpr Mark kMarks[] = {
+    {"\xEF\xBB\xBF", u"UTF-8", kXmlUtf8Bom},
+    {std::string_view("\xFF\xFE\x00\x00", 4), u"UTF-32LE", 0},
+    {std::string_view("\x00\x00\xFE\xFF", 4), u"UTF-32BE", 0},
+    {"\xFF\xFE", u"UTF-16LE", kXmlUtf16Le},
+    {"\xFE\xFF", u"UTF-16BE", kXmlUtf16Be},
+};
+
+const Mark* FindMark(std::string_view data)
+{
+    for (const Mark& mark : kMarks) {
+        if (data.substr(0, mark.bytes.size()) == mark.bytes)
+            return &mark;
+    }
+    return nullptr;
+}
+
+// Drops every character unit that is all zero bytes; returns how many.
+size_t RemoveZeroUnits(std::string& data, size_t unit)
+{
+    if (data.find('\0') == std::string::npos)
+        return 0;
+    if (unit == 1) {
+        const size_t before = data.size();
+        data.erase(std::remove(data.begin(), data.end(), '\0'), data.end());
+        return before - data.size();
+    }
+    size_t kept = 0;
+    const size_t whole = data.size() - data.size() % unit;
+    for (size_t i = 0; i < whole; i += unit) {
+        bool zero = true;
+        for (size_t k = 0; k < unit; ++k)
+            zero = zero && data[i + k] == '\0';
+        if (!zero) {
+            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i), unit, data.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += unit;
+        }
+    }
+    const size_t removed = (whole - kept) / unit;
+    data.erase(kept, whole - kept);
+    return removed;
+}
+
+} // namespace
+
+bool ReadXmlFile(TextView path, uint32_t ansiCodePage, Text& text, uint32_t& byteOrderFlags,
+                 XmlReport& report)
+{
+    text.clear();
+    byteOrderFlags = 0;
+    FilePtr file(fopen(TextToUtf8(path).c_str(), "rb"));
+    if (!file) {
+        ReportFileError(report, errno);
+        return false;
+    }
+    std::string data;
+    if (!ReadAll(file.get(), data)) {
+        ReportFileError(report, errno);
+        return false;
+    }
+    file.reset();
+
+    Text encoding;
+    if (const Mark* mark = FindMark(data.substr(0, kHeadBytes))) {
+        encoding = mark->encoding;
+        byteOrderFlags = mark->flag;
+        data.erase(0, mark->bytes.size());
+        report.Add("bom");
+    } else {
+        const size_t head = std::min(data.size(), kHeadBytes);
+        encoding = FindDeclaredEncoding(Utf8ToText(std::string_view(data).substr(0, head)));
+        if (encoding.empty() && !data.empty() && data[0] == '<')
+            encoding = u"UTF-8";
+    }
+    uint32_t codePage = encoding.empty() ? 0 : ResolveCodePage(encoding, ansiCodePage);
+    const size_t unit = UnitSizeOfCodePage(codePage);
+    const bool detect = unit == 1 && encoding.empty();
+    if (detect && IsUtf8(data)) {
+        encoding = u"UTF-8";
+        codePage = codepage::kUtf8;
+    }
+    if (codePage == 0) {
+        codePage = ansiCodePage;
+        encoding = FormatText(u"CP%u", ansiCodePage);
+    }
+    ReportLength(report, "read", encoding, data.size());
+    if (detect)
+        report.Add("utf8_detection");
+
+    if (const size_t removed = RemoveZeroUnits(data, unit))
+        report.Add("nulls_removed", {"", {}, "count", static_cast<int64_t>(removed), std::nullopt});
+    if (codePage == codepage::kUtf16Be || codePage == codepage::kUtf32Be)
+        report.Add("endian_swap");
+
+    bool truncated = false;
+    text = DecodeBytes(data, codePage, ansiCodePage, truncated);
+    if (truncated)
+        report.Add("truncation_error", {"encoding", encoding, "", 0, std::nullopt});
+    ReportLength(report, "converted_to", encoding, text.size());
+    return true;
+}
+
+bool WriteXmlFile(TextView path, TextView text, uint32_t ansiCodePage, uint32_t byteOrderFlags,
+                  XmlReport& report)
+{
+    FilePtr file(fopen(TextToUtf8(path).c_str(), "wb"));
+    if (!file) {
+        ReportFileError(report, errno);
+        return false;
+    }
+    std::string bytes;
+    Text encoding;
+    for (const Mark& mark : kMarks) {
+        if (mark.flag & byteOrderFlags) {
+            bytes = mark.bytes;
+            encoding = mark.encoding;
+            break;
+        }
+    }
+    if (encoding.empty() && !text.empty())
+        encoding = FindDeclaredEncoding(text.substr(0, kHeadBytes));
+    if (encoding.empty())
+        encoding = u"UTF-8";
+
+    const uint32_t codePage = ResolveCodePage(encoding, ansiCodePage);
+    bool lossy = false;
+    if (text.empty()) {
+        bytes.clear();  // an empty document writes nothing, not even a mark
+    } else {
+        std::string encoded = EncodeText(text, codePage, ansiCodePage, lossy);
+        if (bytes.empty())
+            bytes = std::move(encoded);
+        else
+            bytes += encoded;
+    }
+    if (UnitSizeOfCodePage(codePage) != 2) {
+        ReportLength(report, "converted_from", encoding, bytes.size());
+        if (lossy)
+            report.Add("conversion_loss");
+    }
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const int writeError = errno;
+    const bool closed = fclose(file.release()) == 0;
+    if (!written || !closed) {
+        ReportFileError(report, written ? errno : writeError);
+        return false;
+    }
+    ReportLength(report, "write", encoding, bytes.size());
+    return true;
+}
