@@ -74,6 +74,10 @@ public:
     // and y as lParam.
     virtual void PerformRightClick(int x, int y);
 
+    // False for controls that only show something (texts, pictures, areas,
+    // pages): a press on them goes on to the dialog, which can drag itself.
+    virtual bool TakesMouse() const { return true; }
+
 protected:
     // Whether the user can reach the control now.
     bool CanInteract() const;
