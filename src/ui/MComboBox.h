@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MControl.h"
+#include "ui/TextItemList.h"
 
 #include <memory>
 #include <vector>
@@ -43,12 +44,6 @@ protected:
     void Paint(QPainter& painter) override;
 
 private:
-    struct Item {
-        Text text;
-        int64_t data;
-    };
-
-    std::vector<Item> items_;
-    int curSel_ = -1;
+    TextItemList items_;
     std::unique_ptr<ComboWnd> list_;
 };
