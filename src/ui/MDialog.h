@@ -86,7 +86,8 @@ public:
     // A layered window shows the background image's transparency.
     void SetLayeredWindow(bool layered);
 
-    // Reports a control's notification to OnMessage (on the UI thread).
+    // Reports a control's notification to OnMessage (on the UI thread);
+    // dropped while the dialog is being destroyed.
     LResult SendNotification(int id, int code, WParam wParam, LParam lParam);
 
 protected:
@@ -110,6 +111,7 @@ private:
     QElapsedTimer animationClock_;
     int animationPeriod_ = 10;
     bool initialised_ = false;
+    bool destroying_ = false;
     bool dragEnabled_ = false;
     SkinImage background_;
     int backMode_ = 0;
