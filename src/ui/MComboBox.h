@@ -41,6 +41,7 @@ public:
     bool IsListOpen() const;
 
 protected:
+    int DefaultImageStates() const override { return 4; }
     void Paint(QPainter& painter) override;
 
 private:
