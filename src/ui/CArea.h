@@ -9,6 +9,7 @@ class CArea : public MControl {
 public:
     static constexpr const char16_t* kClassName = u"CArea";
     Text GetClass() const override { return kClassName; }
+    bool TakesMouse() const override { return false; }
 
     // Fills the area with rgb (0xRRGGBB) at fillOpacity percent and draws its
     // one-pixel border in the same colour at borderOpacity percent.

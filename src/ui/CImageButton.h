@@ -11,5 +11,6 @@ public:
     Text GetClass() const override { return kClassName; }
 
 protected:
+    int DefaultImageStates() const override { return 4; }
     void Paint(QPainter& painter) override;
 };

@@ -38,7 +38,7 @@ void CheckableButton::Paint(QPainter& painter)
         mark = QRectF(1, (area.height() - kMarkSize) / 2.0, kMarkSize, kMarkSize);
         PaintMark(painter, mark, checked_, state);
     } else {
-        // One state of the image, at its own aspect, no taller than the control.
+        // One state of the image as a square mark, at most 24 pixels.
         const double side = std::min(area.height(), 24);
         mark = QRectF(0, (area.height() - side) / 2.0, side, side);
         Image().Draw(painter, mark, (checked_ ? 4 : 0) + state);

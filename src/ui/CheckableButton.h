@@ -14,6 +14,7 @@ public:
     int GetCheck() const;
 
 protected:
+    int DefaultImageStates() const override { return 8; }
     void Paint(QPainter& painter) override;
     // Draws the mark where no skin image exists.
     virtual void PaintMark(QPainter& painter, const QRectF& box, bool checked, theme::State state) = 0;

@@ -22,8 +22,10 @@ void ControlWidget::paintEvent(QPaintEvent*)
 
 void ControlWidget::mousePressEvent(QMouseEvent* e)
 {
-    if (!owner_)
+    if (!owner_ || !owner_->TakesMouse()) {
+        e->ignore();
         return;
+    }
     if (e->button() == Qt::LeftButton) {
         pressed_ = true;
         update();
@@ -33,14 +35,19 @@ void ControlWidget::mousePressEvent(QMouseEvent* e)
 
 void ControlWidget::mouseMoveEvent(QMouseEvent* e)
 {
-    if (owner_)
-        owner_->OnMouseMove(e->position().toPoint(), (e->buttons() & Qt::LeftButton) != 0);
+    if (!owner_ || !owner_->TakesMouse()) {
+        e->ignore();
+        return;
+    }
+    owner_->OnMouseMove(e->position().toPoint(), (e->buttons() & Qt::LeftButton) != 0);
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!owner_)
+    if (!owner_ || !owner_->TakesMouse()) {
+        e->ignore();
         return;
+    }
     const bool inside = rect().contains(e->position().toPoint());
     if (e->button() == Qt::LeftButton) {
         pressed_ = false;

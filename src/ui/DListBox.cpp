@@ -1,48 +1,20 @@
 #include "ui/DListBox.h"
 
+#include "ui/EditEndWatch.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 constexpr int kIconInset = 12;
 constexpr int kIconSize = 12;
 constexpr int kTextInset = 32;
-
-// Ends in-place editing on Return, Escape or lost focus.
-class RowEditWatch : public QObject {
-public:
-    RowEditWatch(QLineEdit& editor, std::function<void(bool)> end) : end_(std::move(end))
-    {
-        editor.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut) {
-            end_(true);
-        } else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-                end_(key != Qt::Key_Escape);
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::function<void(bool)> end_;
-};
 
 } // namespace
 
@@ -62,17 +34,14 @@ void DListBox::OnAttached()
         " selection-color: #1b1d23; }"));
     editor_->setFont(TextFont());
     editor_->hide();
-    editWatch_ = std::make_unique<RowEditWatch>(*editor_, [this](bool keep) { EndEdit(keep); });
+    editWatch_ = std::make_unique<EditEndWatch>(
+        *editor_, [this](EditEndWatch::End end) { EndEdit(end != EditEndWatch::End::Escape); });
 }
 
 int DListBox::AddString(const Text& text, int64_t data, int position)
 {
     return UiCall([&] {
-        const int count = static_cast<int>(items_.size());
-        const int index = position < 0 || position > count ? count : position;
-        items_.insert(items_.begin() + index, Item{text, data});
-        if (curSel_ >= index)
-            ++curSel_;
+        const int index = items_.Insert(text, data, position);
         Repaint();
         return index;
     });
@@ -81,16 +50,12 @@ int DListBox::AddString(const Text& text, int64_t data, int position)
 bool DListBox::DeleteItem(int index)
 {
     return UiCall([&] {
-        if (index < 0 || index >= static_cast<int>(items_.size()))
+        if (!items_.IsValid(index))
             return false;
         if (editing_)
             EndEdit(false);
-        items_.erase(items_.begin() + index);
-        if (curSel_ == index)
-            curSel_ = -1;
-        else if (curSel_ > index)
-            --curSel_;
-        top_ = std::clamp(top_, 0, std::max(static_cast<int>(items_.size()) - VisibleRows(), 0));
+        items_.Remove(index);
+        top_ = std::clamp(top_, 0, std::max(items_.Count() - VisibleRows(), 0));
         Repaint();
         return true;
     });
@@ -101,8 +66,7 @@ void DListBox::DeleteAllItems()
     UiCall([&] {
         if (editing_)
             EndEdit(false);
-        items_.clear();
-        curSel_ = -1;
+        items_.Clear();
         hover_ = -1;
         top_ = 0;
         Repaint();
@@ -111,31 +75,25 @@ void DListBox::DeleteAllItems()
 
 int DListBox::GetItemCount() const
 {
-    return UiCall([&] { return static_cast<int>(items_.size()); });
+    return UiCall([&] { return items_.Count(); });
 }
 
 Text DListBox::GetItemText(int index) const
 {
-    return UiCall([&] {
-        return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index].text : Text();
-    });
+    return UiCall([&] { return items_.TextAt(index); });
 }
 
 int64_t DListBox::GetItemData(int index) const
 {
-    return UiCall([&] {
-        return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index].data : int64_t{0};
-    });
+    return UiCall([&] { return items_.DataAt(index); });
 }
 
 bool DListBox::ModifyItemString(int index, const Text& text)
 {
     return UiCall([&] {
-        if (index < 0 || index >= static_cast<int>(items_.size()))
-            return false;
-        items_[index].text = text;
+        const bool done = items_.SetTextAt(index, text);
         Repaint();
-        return true;
+        return done;
     });
 }
 
@@ -149,12 +107,12 @@ void DListBox::SetCurSel(int index)
 
 int DListBox::GetCurSel() const
 {
-    return UiCall([&] { return curSel_; });
+    return UiCall([&] { return items_.Selected(); });
 }
 
 int64_t DListBox::GetCurData() const
 {
-    return UiCall([&] { return curSel_ >= 0 ? items_[curSel_].data : int64_t{0}; });
+    return UiCall([&] { return items_.SelectedData(); });
 }
 
 void DListBox::SetItemIcon(const Text& file)
@@ -183,8 +141,8 @@ void DListBox::SetItemHeight(int height)
 
 void DListBox::Select(int index)
 {
-    curSel_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
-    EnsureVisible(curSel_);
+    items_.Select(index);
+    EnsureVisible(items_.Selected());
 }
 
 int DListBox::VisibleRows() const
@@ -210,17 +168,18 @@ QRect DListBox::RowRect(int index) const
 int DListBox::ItemAt(QPoint pos) const
 {
     const int index = top_ + pos.y() / rowHeight_;
-    return pos.y() >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+    return pos.y() >= 0 && items_.IsValid(index) ? index : -1;
 }
 
 bool DListBox::ShowEdit()
 {
     return UiCall([&] {
-        if (curSel_ < 0 || !editor_)
+        const int selected = items_.Selected();
+        if (selected < 0 || !editor_)
             return false;
-        EnsureVisible(curSel_);
-        editor_->setGeometry(RowRect(curSel_).adjusted(kTextInset - 8, 4, -6, -4));
-        editor_->setText(ToQString(items_[curSel_].text));
+        EnsureVisible(selected);
+        editor_->setGeometry(RowRect(selected).adjusted(kTextInset - 8, 4, -6, -4));
+        editor_->setText(ToQString(items_.TextAt(selected)));
         editor_->selectAll();
         editing_ = true;
         editor_->show();
@@ -239,10 +198,10 @@ void DListBox::EndEdit(bool keepText)
         editing_ = false;
         const Text typed = ToText(editor_->text());
         editor_->hide();
-        if (keepText && curSel_ >= 0)
-            items_[curSel_].text = typed;
+        if (keepText)
+            items_.SetTextAt(items_.Selected(), typed);
         Repaint();
-        Notify(kNotifyEditEnd, static_cast<WParam>(curSel_));
+        Notify(kNotifyEditEnd, static_cast<WParam>(items_.Selected()));
     });
 }
 
@@ -254,11 +213,11 @@ bool DListBox::IsEditing() const
 void DListBox::PerformClickItem(int index)
 {
     UiCall([&] {
-        if (!CanInteract() || index < 0 || index >= static_cast<int>(items_.size()))
+        if (!CanInteract() || !items_.IsValid(index))
             return;
         if (editing_)
             EndEdit(true);
-        const bool changed = index != curSel_;
+        const bool changed = index != items_.Selected();
         Select(index);
         Repaint();
         if (changed)
@@ -273,7 +232,7 @@ void DListBox::PerformRightClick(int x, int y)
         if (!CanInteract())
             return;
         const int index = ItemAt(QPoint(x, y));
-        if (index >= 0 && index != curSel_) {
+        if (index >= 0 && index != items_.Selected()) {
             Select(index);
             Repaint();
             Notify(kNotifySelChange, static_cast<WParam>(index));
@@ -305,7 +264,7 @@ void DListBox::OnWheel(int delta)
 {
     if (editing_)
         return;
-    const int maxTop = std::max(static_cast<int>(items_.size()) - VisibleRows(), 0);
+    const int maxTop = std::max(items_.Count() - VisibleRows(), 0);
     top_ = std::clamp(top_ + (delta > 0 ? -1 : 1), 0, maxTop);
     Repaint();
 }
@@ -316,10 +275,10 @@ void DListBox::Paint(QPainter& painter)
     const bool disabled = CurrentState() == theme::kDisabled;
     painter.setFont(TextFont());
     painter.setRenderHint(QPainter::Antialiasing);
-    const int last = std::min(static_cast<int>(items_.size()), top_ + VisibleRows() + 1);
+    const int last = std::min(items_.Count(), top_ + VisibleRows() + 1);
     for (int i = top_; i < last; ++i) {
         const QRect row = RowRect(i);
-        const bool selected = i == curSel_;
+        const bool selected = i == items_.Selected();
         if (selected) {
             painter.fillRect(row, theme::kSurface);
             painter.fillRect(QRect(row.left(), row.top(), 3, row.height()), disabled ? theme::kBorder : theme::kAccent);
@@ -345,6 +304,6 @@ void DListBox::Paint(QPainter& painter)
         const QRect textArea(row.left() + kTextInset, row.top(), right - row.left() - kTextInset, row.height());
         painter.setPen(disabled ? theme::kTextDisabled : (selected ? QColor(Qt::white) : TextColor()));
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(ToQString(items_[i].text), Qt::ElideRight, textArea.width()));
+                         painter.fontMetrics().elidedText(ToQString(items_.TextAt(i)), Qt::ElideRight, textArea.width()));
     }
 }

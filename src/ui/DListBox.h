@@ -2,12 +2,12 @@
 
 #include "ui/MControl.h"
 #include "ui/SkinImage.h"
+#include "ui/TextItemList.h"
 
 #include <memory>
-#include <vector>
 
 class QLineEdit;
-class QObject;
+class EditEndWatch;
 
 // A list of texts with item data and an optional icon before each entry.
 // A left click on an entry selects it, reporting notification 1 (when the
@@ -62,25 +62,19 @@ protected:
     void OnMouseLeave() override { hover_ = -1; }
 
 private:
-    struct Item {
-        Text text;
-        int64_t data;
-    };
-
     int ItemAt(QPoint pos) const;
     QRect RowRect(int index) const;
     void Select(int index);
     void EnsureVisible(int index);
     int VisibleRows() const;
 
-    std::vector<Item> items_;
-    int curSel_ = -1;
+    TextItemList items_;
     int hover_ = -1;
     int top_ = 0;
     int rowHeight_ = 34;
     SkinImage icon_;
     SkinImage editImage_;
     QLineEdit* editor_ = nullptr;
-    std::unique_ptr<QObject> editWatch_;
+    std::unique_ptr<EditEndWatch> editWatch_;
     bool editing_ = false;
 };

@@ -12,5 +12,6 @@ public:
     MButton();
 
 protected:
+    int DefaultImageStates() const override { return 4; }
     void Paint(QPainter& painter) override;
 };

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <algorithm>
 
 MComboBox::MComboBox() = default;
 
@@ -16,17 +15,16 @@ MComboBox::~MComboBox() = default;
 int MComboBox::AddString(const Text& text, int64_t data)
 {
     return UiCall([&] {
-        items_.push_back({text, data});
+        const int index = items_.Insert(text, data);
         Repaint();
-        return static_cast<int>(items_.size()) - 1;
+        return index;
     });
 }
 
 void MComboBox::DeleteAllItems()
 {
     UiCall([&] {
-        items_.clear();
-        curSel_ = -1;
+        items_.Clear();
         if (list_)
             list_->Close();
         Repaint();
@@ -35,48 +33,44 @@ void MComboBox::DeleteAllItems()
 
 int MComboBox::GetItemCount() const
 {
-    return UiCall([&] { return static_cast<int>(items_.size()); });
+    return UiCall([&] { return items_.Count(); });
 }
 
 Text MComboBox::GetItemText(int index) const
 {
-    return UiCall([&] {
-        return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index].text : Text();
-    });
+    return UiCall([&] { return items_.TextAt(index); });
 }
 
 int64_t MComboBox::GetItemData(int index) const
 {
-    return UiCall([&] {
-        return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index].data : int64_t{0};
-    });
+    return UiCall([&] { return items_.DataAt(index); });
 }
 
 void MComboBox::SetCurSel(int index)
 {
     UiCall([&] {
-        curSel_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+        items_.Select(index);
         Repaint();
     });
 }
 
 int MComboBox::GetCurSel() const
 {
-    return UiCall([&] { return curSel_; });
+    return UiCall([&] { return items_.Selected(); });
 }
 
 int64_t MComboBox::GetCurData() const
 {
-    return UiCall([&] { return curSel_ >= 0 ? items_[curSel_].data : int64_t{0}; });
+    return UiCall([&] { return items_.SelectedData(); });
 }
 
 bool MComboBox::SelectData(int64_t data)
 {
     return UiCall([&] {
-        const auto it = std::find_if(items_.begin(), items_.end(), [data](const Item& i) { return i.data == data; });
-        if (it == items_.end())
+        const int index = items_.FindData(data);
+        if (index < 0)
             return false;
-        curSel_ = static_cast<int>(it - items_.begin());
+        items_.Select(index);
         Repaint();
         return true;
     });
@@ -85,13 +79,13 @@ bool MComboBox::SelectData(int64_t data)
 void MComboBox::PerformClick()
 {
     UiCall([&] {
-        if (!CanInteract() || items_.empty())
+        if (!CanInteract() || items_.Count() == 0)
             return;
         if (!list_)
             list_ = std::make_unique<ComboWnd>(*this);
         std::vector<Text> texts;
-        for (const Item& item : items_)
-            texts.push_back(item.text);
+        for (int i = 0; i < items_.Count(); ++i)
+            texts.push_back(items_.TextAt(i));
         const QPoint below = GetWidget()->mapToGlobal(QPoint(0, GetWidget()->height() + 2));
         list_->Open(std::move(texts), below.x(), below.y(), GetWidget()->width());
     });
@@ -102,10 +96,10 @@ void MComboBox::PerformChoose(int index)
     UiCall([&] {
         if (list_)
             list_->Close();
-        if (!CanInteract() || index < 0 || index >= static_cast<int>(items_.size()))
+        if (!CanInteract() || !items_.IsValid(index))
             return;
-        const bool changed = index != curSel_;
-        curSel_ = index;
+        const bool changed = index != items_.Selected();
+        items_.Select(index);
         Repaint();
         if (changed)
             Notify(kNotifySelChange, static_cast<WParam>(index));
@@ -139,7 +133,7 @@ void MComboBox::Paint(QPainter& painter)
     } else {
         Image().Draw(painter, area, state);
     }
-    const Text& shown = curSel_ >= 0 ? items_[curSel_].text : TextValue();
+    const Text shown = items_.Selected() >= 0 ? items_.TextAt(items_.Selected()) : TextValue();
     const QRect textArea = area.adjusted(10, 0, -28, 0);
     painter.setFont(TextFont());
     painter.setPen(state == theme::kDisabled ? theme::kTextDisabled : TextColor());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MControl.h"
+#include "ui/TextItemList.h"
 
 #include <memory>
 #include <vector>
@@ -40,15 +41,10 @@ public:
     bool IsListOpen() const;
 
 protected:
+    int DefaultImageStates() const override { return 4; }
     void Paint(QPainter& painter) override;
 
 private:
-    struct Item {
-        Text text;
-        int64_t data;
-    };
-
-    std::vector<Item> items_;
-    int curSel_ = -1;
+    TextItemList items_;
     std::unique_ptr<ComboWnd> list_;
 };

@@ -138,7 +138,7 @@ Text MControl::GetTooltip() const
 void MControl::SetImage(const Text& file, int states)
 {
     UiCall([&] {
-        image_.Load(file, states);
+        image_.Load(file, states > 0 ? states : DefaultImageStates());
         OnImageChanged();
         Repaint();
     });

@@ -51,8 +51,10 @@ public:
     void SetTooltip(const Text& tooltip);
     Text GetTooltip() const;
 
-    // The skin image (a file in the skin folder) and its number of states.
-    void SetImage(const Text& file, int states = 1);
+    // The skin image (a file in the skin folder) and its number of states;
+    // 0 takes the class's own count (4 for buttons and combo boxes, 8 for
+    // check and radio buttons, else 1).
+    void SetImage(const Text& file, int states = 0);
     Text GetImage() const;
     // Background fill; fully transparent (the default) draws none.
     void SetBkColor(MColor color);
@@ -73,6 +75,10 @@ public:
     // A right click at (x, y) in the control: notification 5 with x as wParam
     // and y as lParam.
     virtual void PerformRightClick(int x, int y);
+
+    // False for controls that only show something (texts, pictures, areas,
+    // pages): a press on them goes on to the dialog, which can drag itself.
+    virtual bool TakesMouse() const { return true; }
 
 protected:
     // Whether the user can reach the control now.
@@ -99,6 +105,7 @@ protected:
     virtual void OnClicked() {}
     virtual void OnMTimer(int) {}
     virtual void OnImageChanged() {}
+    virtual int DefaultImageStates() const { return 1; }
     virtual void OnResized() {}
     void FontChanged() override { Repaint(); }
 

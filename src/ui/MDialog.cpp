@@ -74,6 +74,9 @@ void MDialog::DestroyDialog()
 
 void MDialog::OnDestroying()
 {
+    // Taking the controls apart moves the focus between them; those focus
+    // changes are no user's doing and are not reported.
+    destroying_ = true;
     if (animationTimer_) {
         animationTimer_->stop();
         animationTimer_.release()->deleteLater();
@@ -83,6 +86,7 @@ void MDialog::OnDestroying()
     while (!controls_.empty())
         controls_.pop_back();
     initialised_ = false;
+    destroying_ = false;
 }
 
 MControl* MDialog::CreateControl(const Text& className, int id, const MRect& rect, const Text& text,
@@ -145,7 +149,7 @@ void MDialog::OnMinimize()
 
 LResult MDialog::SendNotification(int id, int code, WParam wParam, LParam lParam)
 {
-    return UiCall([&] { return OnMessage(id, code, wParam, lParam); });
+    return UiCall([&]() -> LResult { return destroying_ ? 0 : OnMessage(id, code, wParam, lParam); });
 }
 
 void MDialog::SetMTimer(int ms)

@@ -19,7 +19,7 @@ class QTimer;
 // OnInitDialog. The base OnInitDialog calls InitUI (build the controls) and
 // then UISize (place them), so a derived OnInitDialog that calls the base
 // first finds its controls in place. Later, UISize runs again whenever the
-// window's size changes. The window shows with ShowWindow or ShowModal; the
+// window is laid out: when it is first shown and whenever its size changes. The window shows with ShowWindow or ShowModal; the
 // modal loop ends with DoOK (1), DoCancel (2) or WM_CLOSE (its wParam).
 // Ending the loop hides the window; it stays until DestroyDialog or the
 // destructor, which also destroys the controls.
@@ -36,8 +36,8 @@ public:
     virtual void UISize() {}
     // Control notifications; non-zero when handled. Base: 0.
     virtual LResult OnMessage(int id, int code, WParam wParam, LParam lParam);
-    // A left press on the dialog itself, not on a control, in client
-    // coordinates. Base: drags the window when EnableWndDrag is on.
+    // A left press on the dialog itself or on a control that only shows
+    // something (text, picture, area, page), in client coordinates. Base: drags the window when EnableWndDrag is on.
     virtual void OnLButtonDown(int x, int y);
     virtual void OnTimer(int /*id*/) {}
     // The orderly close; base: DestroyWindow.
@@ -86,7 +86,8 @@ public:
     // A layered window shows the background image's transparency.
     void SetLayeredWindow(bool layered);
 
-    // Reports a control's notification to OnMessage (on the UI thread).
+    // Reports a control's notification to OnMessage (on the UI thread);
+    // dropped while the dialog is being destroyed.
     LResult SendNotification(int id, int code, WParam wParam, LParam lParam);
 
 protected:
@@ -110,6 +111,7 @@ private:
     QElapsedTimer animationClock_;
     int animationPeriod_ = 10;
     bool initialised_ = false;
+    bool destroying_ = false;
     bool dragEnabled_ = false;
     SkinImage background_;
     int backMode_ = 0;

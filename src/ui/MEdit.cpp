@@ -1,45 +1,16 @@
 #include "ui/MEdit.h"
 
+#include "ui/EditEndWatch.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
-
-// Watches the field for the end of editing: focus lost, or Return pressed.
-class EditWatch : public QObject {
-public:
-    EditWatch(QLineEdit& editor, std::function<void()> ended) : editor_(editor), ended_(std::move(ended))
-    {
-        editor.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut) {
-            ended_();
-        } else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                editor_.clearFocus();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    QLineEdit& editor_;
-    std::function<void()> ended_;
-};
 
 QString FieldStyle()
 {
@@ -70,7 +41,13 @@ void MEdit::OnAttached()
     GetWidget()->setFocusProxy(editor_);
     digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), editor_);
     editor_->setText(ToQString(Filtered(TextValue())));
-    focusWatch_ = std::make_unique<EditWatch>(*editor_, [this] { Notify(kNotifyEditEnd); });
+    // Return moves the focus away, which ends editing like any other focus loss.
+    focusWatch_ = std::make_unique<EditEndWatch>(*editor_, [this](EditEndWatch::End end) {
+        if (end == EditEndWatch::End::FocusLost)
+            Notify(kNotifyEditEnd);
+        else if (end == EditEndWatch::End::Return)
+            editor_->clearFocus();
+    });
     FontChanged();
 }
 

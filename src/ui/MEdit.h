@@ -5,7 +5,7 @@
 #include <memory>
 
 class QLineEdit;
-class QObject;
+class EditEndWatch;
 class QValidator;
 
 // A one-line text field. Losing the focus reports notification 29 (the
@@ -41,7 +41,7 @@ private:
 
     QLineEdit* editor_ = nullptr;
     QValidator* digits_ = nullptr;
-    std::unique_ptr<QObject> focusWatch_;
+    std::unique_ptr<EditEndWatch> focusWatch_;
     bool numberOnly_ = false;
     int limit_ = 0;
 };

@@ -8,6 +8,7 @@ class MPicture : public MControl {
 public:
     static constexpr const char16_t* kClassName = u"MPicture";
     Text GetClass() const override { return kClassName; }
+    bool TakesMouse() const override { return false; }
 
 protected:
     void Paint(QPainter& painter) override;

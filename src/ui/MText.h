@@ -8,6 +8,7 @@ class MText : public MControl {
 public:
     static constexpr const char16_t* kClassName = u"MText";
     Text GetClass() const override { return kClassName; }
+    bool TakesMouse() const override { return false; }
 
     void SetMultiLine(bool multiLine);
 

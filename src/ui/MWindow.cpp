@@ -6,7 +6,6 @@
 #include "ui/WindowWidget.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -312,20 +311,21 @@ void MWindow::StartWindowDrag()
         if (handle && handle->startSystemMove())
             return;
         manualDrag_ = true;
-        dragOffset_ = QCursor::pos() - widget_->pos();
+        dragOffset_ = pressGlobal_ - widget_->pos();
     });
 }
 
-void MWindow::MousePressed(QPoint pos, int button)
+void MWindow::MousePressed(QPoint pos, QPoint global, int button)
 {
+    pressGlobal_ = global;
     OnMousePress(pos.x(), pos.y(), button == Qt::RightButton);
 }
 
-void MWindow::MouseMoved(QPoint pos, int buttons)
+void MWindow::MouseMoved(QPoint pos, QPoint global, int buttons)
 {
     if (manualDrag_ && widget_) {
         if (buttons & Qt::LeftButton)
-            widget_->move(QCursor::pos() - dragOffset_);
+            widget_->move(global - dragOffset_);
         else
             manualDrag_ = false;
     }

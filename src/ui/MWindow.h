@@ -102,8 +102,8 @@ protected:
 
 private:
     friend class WindowWidget;
-    void MousePressed(QPoint pos, int button);
-    void MouseMoved(QPoint pos, int buttons);
+    void MousePressed(QPoint pos, QPoint global, int button);
+    void MouseMoved(QPoint pos, QPoint global, int buttons);
     void MouseReleased(QPoint pos, int button);
     void WidgetGone();
     void StopTimers();
@@ -119,5 +119,6 @@ private:
     bool endRequested_ = false;
     std::map<int, std::unique_ptr<QTimer>> timers_;
     bool manualDrag_ = false;
+    QPoint pressGlobal_;
     QPoint dragOffset_;
 };

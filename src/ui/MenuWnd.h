@@ -7,7 +7,7 @@
 // A popup menu (window title "Menu Window"). Picking an entry posts the
 // message id given at construction to the owner, with the entry's command as
 // wParam and 0 as lParam. The caller keeps the menu object for as long as it
-// may be open.
+// may be open; the owner outlives it.
 class MenuWnd : public PopupListWnd {
 public:
     MenuWnd(MWindow* owner, uint32_t messageId);

@@ -14,6 +14,10 @@ inline constexpr uint32_t kWmClose = 0x0010;
 inline constexpr uint32_t kWmCommand = 0x0111;
 inline constexpr uint32_t kWmTimer = 0x0113;
 inline constexpr uint32_t kWmDeviceChange = 0x0219;
+// Mouse message codes, as the notification icon reports them in lParam.
+inline constexpr uint32_t kWmLButtonDown = 0x0201;
+inline constexpr uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr uint32_t kWmRButtonUp = 0x0205;
 
 // Show commands of MWindow::ShowWindow.
 inline constexpr int kSwHide = 0;

@@ -41,12 +41,12 @@ void WindowWidget::paintEvent(QPaintEvent*)
 
 void WindowWidget::mousePressEvent(QMouseEvent* e)
 {
-    owner_.MousePressed(e->position().toPoint(), e->button());
+    owner_.MousePressed(e->position().toPoint(), e->globalPosition().toPoint(), e->button());
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* e)
 {
-    owner_.MouseMoved(e->position().toPoint(), e->buttons());
+    owner_.MouseMoved(e->position().toPoint(), e->globalPosition().toPoint(), e->buttons());
 }
 
 void WindowWidget::mouseReleaseEvent(QMouseEvent* e)

@@ -46,6 +46,7 @@ public:
     std::vector<WindowMessage> messages;
     std::vector<int> timers;
     std::vector<std::string> calls;
+    std::vector<std::pair<int, int>> presses;
     std::function<void(RecordingDialog&)> buildUi;
     std::function<void(RecordingDialog&, int)> onTimer;
 
@@ -77,6 +78,11 @@ public:
     {
         notifications.push_back({id, code, wParam, lParam});
         return 1;
+    }
+    void OnLButtonDown(int x, int y) override
+    {
+        presses.emplace_back(x, y);
+        MDialog::OnLButtonDown(x, y);
     }
     void OnTimer(int id) override
     {

@@ -85,6 +85,45 @@ TEST(Dialog, ClickReachesOnMessageThroughTheMouseAndThroughPerformClick)
                                                              {33, kNotifyClick, 0, 0}}));
 }
 
+// The main window is covered by its background picture, header areas and
+// pages; a press there must still reach the dialog so that it can be dragged.
+TEST(Dialog, PressOnAPassiveControlReachesTheDialog)
+{
+    RecordingDialog dlg;
+    ASSERT_TRUE(dlg.CreateAt(600, 400));
+    dlg.CreateControl(u"MPicture", 30, {0, 0, 600, 400}, {});
+    MControl* page = dlg.CreateArea(u"MTabLayout", 47, {60, 60, 599, 399}, {});
+    MControl* frame = dlg.CreateControl(u"CArea", 62, {60, 90, 260, 399}, {}, page);
+    MControl* text = dlg.CreateControl(u"MText", 52, {300, 280, 500, 318}, u"status", page);
+    MControl* button = dlg.CreateControl(u"MButton", 127, {300, 360, 500, 396}, u"reset", page);
+
+    SendClick(frame->GetWidget(), Qt::LeftButton, {10, 20});
+    SendClick(text->GetWidget(), Qt::LeftButton, {1, 2});
+    SendClick(button->GetWidget(), Qt::LeftButton);
+    EXPECT_EQ(dlg.presses, (std::vector<std::pair<int, int>>{{70, 110}, {301, 282}}));
+    EXPECT_EQ(dlg.notifications, (std::vector<Notification>{{127, kNotifyClick, 0, 0}}));
+}
+
+TEST(Dialog, PressOnTheDialogDragsTheWindowWhenDragIsOn)
+{
+    RecordingDialog dlg;
+    ASSERT_TRUE(dlg.CreateAt(102, 102));
+    dlg.MoveWindow(200, 100, 102, 102);
+    dlg.ShowWindow(kSwShow);
+    dlg.EnableWndDrag(true);
+    QWidget* surface = dlg.GetWidget();
+    const auto mouse = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(global - surface->pos()), QPointF(global), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &e);
+    };
+    mouse(QEvent::MouseButtonPress, {210, 110}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {260, 150}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {260, 150}, Qt::NoButton);
+    mouse(QEvent::MouseMove, {400, 400}, Qt::NoButton);
+    EXPECT_EQ(dlg.GetWindowRect(), (MRect{250, 140, 352, 242}));
+}
+
 TEST(Dialog, DisabledControlOrWindowReportsNoClick)
 {
     RecordingDialog dlg;
