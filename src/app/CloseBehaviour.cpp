@@ -2,6 +2,7 @@
 
 #include "app/AuxiliaryWindows.h"
 #include "app/CloseWindowTipDlg.h"
+#include "app/ExitMode.h"
 #include "app/TextCatalogue.h"
 #include "app/TrayIcon.h"
 #include "platform/SettingsStore.h"
@@ -12,11 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr char16_t kExitModeName[] = u"exit_mode";
-constexpr int32_t kExitModeAsk = 0;
-constexpr int32_t kExitModeHide = 1;
-constexpr int32_t kExitModeEnd = 2;
 
 constexpr int kTooltipHide = 171;
 constexpr int kTooltipEnd = 172;
@@ -31,10 +27,10 @@ CloseBehaviour::CloseBehaviour(MWindow& mainWindow, SettingsStore& settings, con
 
 void CloseBehaviour::CloseButton()
 {
-    int32_t mode = settings_.ReadSettingInt(kExitModeName);
+    int32_t mode = settings_.ReadSettingInt(kExitModeSetting);
     if (mode == kExitModeAsk) {
         ShowClosePrompt(&mainWindow_, settings_, texts_);
-        mode = settings_.ReadSettingInt(kExitModeName);
+        mode = settings_.ReadSettingInt(kExitModeSetting);
     }
     if (mode == kExitModeHide) {
         mainWindow_.ShowWindow(tray_.CanRestoreWindow() ? kSwHide : kSwMinimize);
@@ -60,7 +56,7 @@ void CloseBehaviour::ExitAtOnce()
 
 Text CloseBehaviour::CloseButtonTooltip() const
 {
-    return texts_.LoadText(settings_.ReadSettingInt(kExitModeName) == kExitModeEnd ? kTooltipEnd : kTooltipHide);
+    return texts_.LoadText(settings_.ReadSettingInt(kExitModeSetting) == kExitModeEnd ? kTooltipEnd : kTooltipHide);
 }
 
 void EndProcessAtOnce()

@@ -1,5 +1,6 @@
 #include "app/CloseWindowTipDlg.h"
 
+#include "app/ExitMode.h"
 #include "app/TextCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "ui/CRadioButton.h"
@@ -8,9 +9,6 @@
 #include "ui/UiCall.h"
 
 namespace {
-
-constexpr char16_t kExitModeName[] = u"exit_mode";
-constexpr int32_t kExitModeEnd = 2;
 
 constexpr int kTitleText = 11;
 constexpr int kHideChoiceText = 171;
@@ -29,6 +27,7 @@ void CloseWindowTipDlg::InitUI()
     const int w = GetClientWidth();
     const int h = GetClientHeight();
     auto* title = CreateControl<MText>(kTitleId, {w / 2 - 130, 5, w / 2 + 130, 35}, texts_.LoadText(kTitleText));
+    title->SetFontSize(16);
     title->SetAlignment(MControlFont::kAlignCenter);
     title->SetVAlignment(MControlFont::kVAlignCenter);
 
@@ -36,7 +35,7 @@ void CloseWindowTipDlg::InitUI()
     for (const auto& [id, text] : {std::pair{kHideChoiceId, kHideChoiceText}, std::pair{kExitChoiceId, kExitChoiceText}}) {
         auto* radio = CreateControl<CRadioButton>(id, choice, texts_.LoadText(text));
         radio->SetImage(u"btn_radiobox.png", 8);
-        radio->SetGroupName(kExitModeName);
+        radio->SetGroupName(kExitModeSetting);
         choice.top += 35;
         choice.bottom += 35;
     }
@@ -62,7 +61,7 @@ bool CloseWindowTipDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
     SetTopMost(true);
-    const bool ends = settings_.ReadSettingInt(kExitModeName) == kExitModeEnd;
+    const bool ends = settings_.ReadSettingInt(kExitModeSetting) == kExitModeEnd;
     FindControl<CRadioButton>(ends ? kExitChoiceId : kHideChoiceId)->SetCheck(1);
     return true;
 }
@@ -73,7 +72,7 @@ LResult CloseWindowTipDlg::OnMessage(int id, int code, WParam, LParam)
         return 0;
     if (id == kApplyId) {
         const bool hide = FindControl<CRadioButton>(kHideChoiceId)->GetCheck() != 0;
-        settings_.WriteSettingString(kExitModeName, hide ? u"1" : u"2");
+        settings_.WriteSettingString(kExitModeSetting, hide ? u"1" : u"2");
         DoOK();
     }
     return 1;
