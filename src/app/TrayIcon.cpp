@@ -120,8 +120,8 @@ LResult TrayIcon::OnTrayMessage(LParam mouseMessage)
             owner_.BringToFront();
             break;
         case kTrayRightUp:
+            // The menu takes the focus itself; a window hidden to the tray stays hidden.
             RefreshTexts();
-            owner_.BringToFront();
             menu_->popup(QCursor::pos());
             break;
         default:

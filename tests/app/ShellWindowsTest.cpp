@@ -141,8 +141,10 @@ TEST_F(Shell, TrayMenuCarriesTheCommandsInTheCurrentLanguage)
     EXPECT_EQ(ToText(menu->actions()[1]->text()), texts.LoadText(11));
 
     language = 2052;
+    main.ShowWindow(kSwHide);
     tray.OnTrayMessage(kTrayRightUp);
     EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(main.IsWindowVisible());
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("退出"));
 
     tray.ChooseCommand(kTrayCommandExit);
