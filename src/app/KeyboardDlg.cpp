@@ -1,6 +1,8 @@
 #include "app/KeyboardDlg.h"
 
 #include "app/AppContext.h"
+#include "app/AuxiliaryWindows.h"
+#include "app/CUIMessageBox.h"
 #include "app/InterfaceLanguage.h"
 #include "app/MainWindowIds.h"
 #include "device/HidDeviceManager.h"
@@ -17,6 +19,7 @@
 #include "ui/MComboBox.h"
 #include "ui/MPicture.h"
 #include "ui/MTabCtrl.h"
+#include "ui/Manager.h"
 #include "ui/UiCall.h"
 
 #include <chrono>
@@ -51,7 +54,12 @@ MTabCtrl* KeyboardDef::TabControl() const
 }
 
 KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices)
-    : KeyboardDef(static_cast<MDialog&>(*this)), context_(context), devices_(devices)
+    : KeyboardDef(static_cast<MDialog&>(*this)),
+      context_(context),
+      devices_(devices),
+      texts_(GetModuleFolder(), context.languageId),
+      tray_(*this, texts_),
+      close_(*this, context.settings, texts_, tray_, [this] { EndProcess(); })
 {
 }
 
@@ -106,7 +114,8 @@ bool KeyboardDlg::OnInitDialog()
     // through the entry, so no window property is needed. The input method is
     // left to Qt, which gives a frameless window none unless a text field
     // asks for one.
-    // Tray icon, product configuration (keyboard list, accepted ids, selector
+    tray_.AddTrayIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
+    // The product configuration (keyboard list, accepted ids, selector
     // entries, presence watchers) and the forbidden-word and media-key lists
     // are filled by their modules here once they exist.
 
@@ -138,12 +147,12 @@ LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
 {
     switch (msg) {
     case kWmCommand:
-        if (wParam == 100) {
-            ExitNow(0);
+        if (wParam == kTrayCommandExit) {
+            close_.ExitAtOnce();
             return 1;
         }
-        // Command 200 (the close prompt from the tray) comes with the shell
-        // windows.
+        if (wParam == kTrayCommandCloseOptions)
+            close_.ChangeCloseOptions(FindControl(ids::kCloseButton));
         break;
     case kWmDeviceChange:
         // Arrival and removal matching comes with the presence monitor.
@@ -151,17 +160,19 @@ LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
     case messages::kKeyFunctionRequest:
         // PC-side actions come with the key action model.
         return 1;
-    case messages::kKeyboardHookEvent:
     case messages::kTrayCallback:
+        return tray_.OnTrayMessage(lParam);
+    case messages::kKeyboardHookEvent:
     case messages::kKeyMenu:
     case messages::kProfileMenu:
     case messages::kMacroMenu:
         return 1;
     case messages::kExitRequest:
         if (lParam == 610)
-            ExitNow(0);
+            close_.ExitAtOnce();
         return 1;
     case messages::kTextRefresh:
+        RefreshTexts();
         break;
     default:
         break;
@@ -175,8 +186,10 @@ LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
     const bool click = code == kNotifyClick;
     switch (id) {
     case ids::kCloseButton:
-        // The close prompt and the close behaviour come with the shell windows.
-        return click ? 1 : 0;
+        if (!click)
+            return 0;
+        close_.CloseButton();
+        return 1;
     case ids::kMinimiseButton:
         if (!click)
             return 0;
@@ -205,6 +218,11 @@ LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
         if (code != kNotifySelChange)
             return 0;
         DeviceChosen();
+        return 1;
+    case ids::kLanguageSelector:
+        if (!click)
+            return 0;
+        SelectLanguage();
         return 1;
     case ids::kAutostartBox:
         if (!click)
@@ -251,9 +269,10 @@ void KeyboardDlg::StopWorker()
 
 void KeyboardDlg::DestroyDialog()
 {
-    // Audio capture, presence watchers and the tray icon stop here once
-    // their modules exist.
+    // Audio capture and the presence watchers stop here once their modules
+    // exist.
     StopWorker();
+    tray_.RemoveTrayIcon();
     {
         std::lock_guard guard(modelLock_);
         keyboards_.clear();
@@ -261,13 +280,13 @@ void KeyboardDlg::DestroyDialog()
     DestroyWindow();
 }
 
-void KeyboardDlg::ExitNow(int code)
+void KeyboardDlg::EndProcess()
 {
     if (exit_) {
-        exit_(code);
+        exit_(0);
         return;
     }
-    std::_Exit(code);
+    EndProcessAtOnce();
 }
 
 void KeyboardDlg::TaskBody()
@@ -281,14 +300,19 @@ void KeyboardDlg::TaskBody()
         UpdateAfterRefresh();
     }
     if (!keyboardPresent_) {
+        // The page that queued the task may have opened the wait dialog; a
+        // dropped task must not leave it covering the window.
+        wait_.CloseWaitDialog();
         tasks_.RemoveFront();
         taskRunning_ = false;
         return;
     }
     EnableWindow(false);
     RunTask(*task);
-    if (*task == tasks::kUploadKeyMap || *task == tasks::kSendLightMode || *task == tasks::kFactoryReset)
+    if (*task == tasks::kUploadKeyMap || *task == tasks::kSendLightMode || *task == tasks::kFactoryReset) {
+        wait_.CloseWaitDialog();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EnableWindow(true);
     tasks_.RemoveFront();
     taskRunning_ = false;
@@ -331,9 +355,9 @@ void KeyboardDlg::RefreshDevices()
 
 void KeyboardDlg::UpdateAfterRefresh()
 {
-    // Auxiliary windows (message box, prompts, lists) close here once the
-    // shell windows exist.
+    CloseAuxiliaryWindows();
     if (keyboardPresent_) {
+        SetText(ids::kStatusText, 60);
         const int32_t page = currentPage_;
         const int32_t change = lastChange_;
         if (page == 0 || change == 1) {
@@ -349,6 +373,7 @@ void KeyboardDlg::UpdateAfterRefresh()
             ShowKeyboardPage();
         }
     } else {
+        SetText(ids::kStatusText, 61);
         ShowHomeWithoutKeyboard();
     }
     lastChange_ = 0;
@@ -376,10 +401,21 @@ void KeyboardDlg::ShowHomeWithoutKeyboard()
     SetHeader(0, Text());
 }
 
+void KeyboardDlg::SetText(int id, int textId)
+{
+    if (MControl* control = FindControl(id))
+        control->SetText(textId ? texts_.LoadText(textId) : Text());
+}
+
+void KeyboardDlg::SetTooltip(int id, int textId)
+{
+    if (MControl* control = FindControl(id))
+        control->SetTooltip(texts_.LoadText(textId));
+}
+
 void KeyboardDlg::SetHeader(int textId, const Text& icon)
 {
-    (void)textId;
-    // Texts come from the language files once the text catalogue exists.
+    SetText(ids::kHeaderTitle, textId);
     if (auto* picture = FindControl<MPicture>(ids::kHeaderIcon))
         picture->SetImage(icon);
 }
@@ -474,9 +510,50 @@ void KeyboardDlg::PageSwitch(int tabIndex)
     currentPage_ = tabIndex;
 }
 
+void KeyboardDlg::SelectLanguage()
+{
+    auto* languages = FindControl<MComboBox>(ids::kLanguageSelector);
+    if (!languages)
+        return;
+    context_.languageId = static_cast<int32_t>(languages->GetCurData());
+    context_.settings.WriteLanguageSetting(context_.languageId);
+    RefreshTexts();
+}
+
+void KeyboardDlg::RefreshTexts()
+{
+    static constexpr struct {
+        int item;
+        int text;
+    } kPageTitles[] = {{0, 50}, {1, 51}, {2, 52}, {3, 53}, {4, 55}, {5, 56}};
+    auto pageTitle = [](int item, bool home) {
+        for (const auto& page : kPageTitles) {
+            if (page.item == item)
+                return item == 0 && !home ? 0 : page.text;
+        }
+        return 0;
+    };
+
+    MTabCtrl* tabs = TabControl();
+    SetText(ids::kHeaderTitle, tabs ? pageTitle(tabs->GetItemID(tabs->GetSelectItem()), false) : 0);
+    if (MControl* close = FindControl(ids::kCloseButton))
+        close->SetTooltip(close_.CloseButtonTooltip());
+    SetTooltip(ids::kMinimiseButton, 3);
+    SetTooltip(ids::kWebsiteButton, 5);
+    if (tabs) {
+        for (int index = 0; index < tabs->GetItemCount(); ++index)
+            tabs->SetItemText(index, texts_.LoadText(pageTitle(tabs->GetItemID(index), true)));
+    }
+    SetText(ids::kStatusText, keyboardPresent_ ? 60 : 61);
+    tray_.RefreshTexts();
+    // The key, profile, lighting, macro and settings pages renew their own
+    // texts here as they are built.
+}
+
 void KeyboardDlg::SettingsReset()
 {
-    // The confirmation (message box) comes with the shell windows.
+    if (ShowMessageBox(this, texts_.LoadText(167), texts_.LoadText(168), 4, texts_) == 2)
+        return;
     context_.settings.WriteSettingString(u"exit_mode", u"0");
     const int32_t userLanguage = GetUserDefaultUiLanguage();
     context_.languageId = userLanguage;
@@ -486,6 +563,7 @@ void KeyboardDlg::SettingsReset()
         context_.languageId = static_cast<int32_t>(languages->GetCurData());
         context_.settings.WriteLanguageSetting(context_.languageId);
     }
+    RefreshTexts();
     if (auto* box = FindControl<CCheckButton>(ids::kAutostartBox))
         box->SetCheck(false);
     context_.autostart.SetAutostart(false);
@@ -502,4 +580,6 @@ void KeyboardDlg::SettingsReset()
     database.DeleteDatabaseFile(GetUserDataFolder(), kModelName);
     database.OpenForModel(GetUserDataFolder(), kModelName);
     QueueTask(tasks::kFactoryReset);
+    wait_.CloseWaitDialog();
+    wait_.ShowWaitDialog(*this);
 }

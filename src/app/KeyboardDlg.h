@@ -1,7 +1,11 @@
 #pragma once
 
 #include "app/CThreadBasic.h"
+#include "app/CloseBehaviour.h"
 #include "app/TaskQueue.h"
+#include "app/TextCatalogue.h"
+#include "app/TrayIcon.h"
+#include "app/WaitDialogHolder.h"
 #include "definitions/KeyboardEntry.h"
 #include "ui/MDialog.h"
 
@@ -73,13 +77,21 @@ public:
     SoftwareInfo& Software() { return software_; }
 
     AppContext& Context() { return context_; }
+    const TextCatalogue& Texts() const { return texts_; }
+    TrayIcon& Tray() { return tray_; }
+    WaitDialogHolder& WaitDialog() { return wait_; }
+
+    // Re-applies every text of the main window in the current language.
+    void RefreshTexts();
+    // The language selector's choice becomes the interface language.
+    void SelectLanguage();
 
     // The orderly close: stops the worker and destroys the window, which ends
     // its modal loop.
     void DestroyDialog() override;
 
-    // Ends the process at once (the close button's and the tray menu's exit).
-    // Tests replace it to observe the exit instead.
+    // Ends the process at once (the close button's and the tray menu's exit,
+    // after the tray icon is removed). Tests replace it to observe the exit.
     void SetExitHandler(std::function<void(int)> handler) { exit_ = std::move(handler); }
 
     // Called after OnInitDialog has run, with the window initialised; the
@@ -105,12 +117,19 @@ private:
     void ShowKeyboardPage();
     void ShowHomeWithoutKeyboard();
     void SetHeader(int textId, const Text& icon);
+    // Text or tooltip of a control from the language file; 0 clears the text.
+    void SetText(int id, int textId);
+    void SetTooltip(int id, int textId);
     void SetHeaderControlsVisible(bool visible);
-    void ExitNow(int code);
+    void EndProcess();
     void StopWorker();
 
     AppContext& context_;
     HidDeviceManager& devices_;
+    TextCatalogue texts_;
+    TrayIcon tray_;
+    CloseBehaviour close_;
+    WaitDialogHolder wait_;
 
     TaskQueue tasks_;
     std::atomic<bool> taskRunning_{false};

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <filesystem>
 
 namespace {
@@ -45,6 +47,7 @@ protected:
             tabs->InsertItem(item, AsciiToText(std::to_string(item)), Text(), nullptr);
         tabs->SetVisible(false);
         CreateControl<MText>(39, {60, 10, 240, 40});
+        CreateControl<MText>(52, {425, 280, 775, 318});
         CreateControl<MPicture>(40, {290, 1, 338, 49});
         auto* selector = CreateControl<CDeviceCtrl>(53, {425, 318, 775, 538});
         for (const KeyboardEntry& entry : Keyboards())
@@ -57,7 +60,7 @@ protected:
     Controller()
         : settings_(folder_ / "settings.ini"),
           autostart_(folder_ / "autostart", "/opt/orva87/orva87"),
-          context_{settings_, autostart_, shell_},
+          context_{settings_, autostart_, shell_, 1033},
           keyboards_(std::make_shared<EmulatedHidTransport>()),
           devices_(keyboards_)
     {
@@ -133,6 +136,8 @@ TEST_F(Controller, StartWithoutKeyboardShowsHomeAndDropsTheUpdateCheck)
     EXPECT_EQ(window_->SelectedDevicePosition(), -1);
     EXPECT_FALSE(Tabs()->IsVisible());
     EXPECT_EQ(Tabs()->GetSelectItem(), 0);
+    EXPECT_EQ(window_->FindControl(52)->GetText(), window_->Texts().LoadText(61));
+    EXPECT_FALSE(window_->Texts().LoadText(61).empty());
     for (const auto& device : Selector()->GetDevices())
         EXPECT_FALSE(device.connected);
 
@@ -156,6 +161,37 @@ TEST_F(Controller, PluggingInSelectsTheKeyboardAndItsPage)
     EXPECT_TRUE(TabShown(1));
     EXPECT_TRUE(TabShown(2));
     EXPECT_TRUE(window_->IsWindowEnabled());
+    EXPECT_EQ(window_->FindControl(52)->GetText(), window_->Texts().LoadText(60));
+    EXPECT_EQ(window_->FindControl(39)->GetText(), window_->Texts().LoadText(51));
+}
+
+TEST_F(Controller, TaskDroppedWithoutKeyboardClosesTheWaitDialog)
+{
+    Start({});
+    bool closedByTimeout = false;
+    QTimer::singleShot(5000, [&] {
+        closedByTimeout = true;
+        window_->WaitDialog().CloseWaitDialog();
+    });
+    window_->QueueTask(6);
+    window_->WaitDialog().ShowWaitDialog(*window_);
+    EXPECT_FALSE(closedByTimeout);
+    EXPECT_FALSE(window_->WaitDialog().IsOpen());
+    EXPECT_TRUE(window_->IsWindowEnabled());
+}
+
+TEST_F(Controller, LanguageChangeRenewsTheWindowTexts)
+{
+    Start({"legacy"});
+    const Text english = window_->FindControl(39)->GetText();
+    window_->Context().languageId = 2052;
+    window_->RefreshTexts();
+    const Text chinese = window_->FindControl(39)->GetText();
+    EXPECT_NE(chinese, english);
+    EXPECT_EQ(chinese, window_->Texts().LoadText(51));
+    MTabItemInfo info;
+    ASSERT_TRUE(Tabs()->GetItemInfo(3, info));
+    EXPECT_EQ(info.text, window_->Texts().LoadText(53));
 }
 
 TEST_F(Controller, FramedKeyboardOffersOnlyLightingAndSettings)
