@@ -1,5 +1,7 @@
 #include "app/sim/AutomationDriver.h"
 
+#include "app/CUIMessageBox.h"
+#include "app/CloseWindowTipDlg.h"
 #include "app/KeyboardDlg.h"
 #include "base/Numbers.h"
 #include "device/EmulatedHidTransport.h"
@@ -271,6 +273,34 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
             return false;
         }
         return true;
+    }
+    if (command == "answer" || command == "prompt") {
+        if (!needNumbers(1, 1, 1))
+            return false;
+        const int choice = static_cast<int>(numbers[0]);
+        const bool done = command == "answer" ? CUIMessageBox::AnswerOpenBox(choice)
+                                              : CloseWindowTipDlg::ApplyOpenPrompt(choice);
+        if (!done)
+            error_ = command == "answer" ? "no message box is open" : "no close prompt is open";
+        return done;
+    }
+    if (command == "tray") {
+        static const std::pair<const char*, LParam> kMouse[] = {
+            {"click", kTrayLeftDown}, {"double", kTrayLeftDoubleClick}, {"menu", kTrayRightUp}};
+        if (words.size() == 3 && words[1] == "command") {
+            if (!needNumbers(2, 1, 1))
+                return false;
+            window_.Tray().ChooseCommand(static_cast<WParam>(numbers[0]));
+            return true;
+        }
+        for (const auto& [word, message] : kMouse) {
+            if (words.size() == 2 && words[1] == word) {
+                window_.Tray().OnTrayMessage(message);
+                return true;
+            }
+        }
+        error_ = "tray click|double|menu, or tray command <n>";
+        return false;
     }
     if (command == "quit") {
         next_ = lines_.size();
