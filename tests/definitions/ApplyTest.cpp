@@ -120,7 +120,7 @@ protected:
 
 struct FlagsCase {
     int32_t flags;
-    std::vector<size_t> keys; // items on the key, lighting and settings pictures
+    std::vector<bool> receives; // the key, lighting and settings pictures
     int settingsLightMode;
 };
 
@@ -132,16 +132,19 @@ TEST_P(PictureSelection, FunctionFlagsChooseThePictures)
         <KeyItems><key code="E0" name="Ctrl" desc="d" icon="i.png" rect="1#2#3#4"/></KeyItems></Keyboard></device.info>)");
     LoadLayoutKeys(path, GetParam().flags, pictures_);
     const std::vector<KeyboardCtrl*> all = All();
-    for (size_t i = 0; i < all.size(); ++i)
-        EXPECT_EQ(all[i]->GetKeyItems().size(), GetParam().keys[i]) << "picture " << i;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::vector<KeyboardCtrl::KeyItem> items = all[i]->GetKeyItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].code, GetParam().receives[i] ? 0xE0u : 1u) << "picture " << i;
+    }
     EXPECT_EQ(pictures_.settingsPage->GetLightMode(), GetParam().settingsLightMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureSelection,
-                         testing::Values(FlagsCase{5, {1, 1, 1}, 0},        // the settings picture keeps its old item
-                                         FlagsCase{0x40, {1, 1, 1}, 1},
-                                         FlagsCase{0x7F, {1, 1, 1}, 1},
-                                         FlagsCase{0x02, {1, 1, 1}, 0}));
+                         testing::Values(FlagsCase{5, {true, true, false}, 0},
+                                         FlagsCase{0x40, {false, false, true}, 1},
+                                         FlagsCase{0x7F, {true, true, true}, 1},
+                                         FlagsCase{0x02, {false, false, false}, 0}));
 
 TEST_F(LayoutWindow, SelectedPicturesGetTheLayoutsPictureAndKeys)
 {

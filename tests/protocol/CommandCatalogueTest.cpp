@@ -2,9 +2,11 @@
 #include "protocol/KeyboardCommands.h"
 
 #include "EmulatedKeyboards.h"
+#include "device/Reports.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 
@@ -12,19 +14,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The 64 bytes of a block from its leading bytes.
-Bytes Block(std::initializer_list<uint8_t> leading)
+// A feature report: the block from its leading bytes.
+Bytes Feature(std::initializer_list<uint8_t> leading)
 {
-    Bytes bytes(leading);
-    bytes.resize(64);
-    return bytes;
+    const Block block = MakeBlock(leading);
+    return Bytes(block.begin(), block.end());
 }
 
 // An output report: report id 0, then the block.
 Bytes Output(std::initializer_list<uint8_t> leading)
 {
-    Bytes bytes = Block(leading);
-    bytes.insert(bytes.begin(), 0x00);
+    const Block block = MakeBlock(leading);
+    Bytes bytes(block.size() + 1, 0x00);
+    std::copy(block.begin(), block.end(), bytes.begin() + 1);
     return bytes;
 }
 
@@ -53,21 +55,21 @@ std::vector<CommandCase> Cases()
 {
     return {
         {"LegacyLightMode", 150, [](KeyboardCommands& c) { c.SendLightMode(Light(1, 3, 2)); }, kSet,
-         {Block({0x07, 0xFF, 0xFF, 0x00, 0x03, 0x02, 0x00, 0x00})}},
+         {Feature({0x07, 0xFF, 0xFF, 0x00, 0x03, 0x02, 0x00, 0x00})}},
         {"FramedLightMode", 200, [](KeyboardCommands& c) { c.SendLightMode(Light(1, 3, 2)); }, kOut,
          {Output({0xBB, 0xAA, 0x99, 0x88, 0xAA, 0x00, 0x03, 0x02})}},
         {"LegacyCustomModeCarriesTheSlot", 1, [](KeyboardCommands& c) { c.SendLightMode(Light(7, 2, 1, true, 2)); },
-         kSet, {Block({0x07, 0xFF, 0xFF, 0x06, 0x02, 0x01, 0x00, 0x02})}},
+         kSet, {Feature({0x07, 0xFF, 0xFF, 0x06, 0x02, 0x01, 0x00, 0x02})}},
         {"LegacyModeWithoutCustomFlagSendsNoSlot", 1,
          [](KeyboardCommands& c) { c.SendLightMode(Light(4, 2, 1, false, 1)); }, kSet,
-         {Block({0x07, 0xFF, 0xFF, 0x03, 0x02, 0x01, 0x00, 0x00})}},
+         {Feature({0x07, 0xFF, 0xFF, 0x03, 0x02, 0x01, 0x00, 0x00})}},
         {"FramedCustomModeSendsNoSlot", 200, [](KeyboardCommands& c) { c.SendLightMode(Light(1, 4, 0, true, 2)); },
          kOut, {Output({0xBB, 0xAA, 0x99, 0x88, 0xAA, 0x00, 0x04, 0x00})}},
         {"ValuesAreSentAsTheirLowByte", 1, [](KeyboardCommands& c) { c.SendLightMode(Light(2, 260, 257)); }, kSet,
-         {Block({0x07, 0xFF, 0xFF, 0x01, 0x04, 0x01, 0x00, 0x00})}},
+         {Feature({0x07, 0xFF, 0xFF, 0x01, 0x04, 0x01, 0x00, 0x00})}},
         {"LegacyLightModeForASlotOnAnyType", 1,
          [](KeyboardCommands& c) { c.SendLegacyLightMode(Light(7, 4, 0, true, 1)); }, kSet,
-         {Block({0x07, 0xFF, 0xFF, 0x06, 0x04, 0x00, 0x00, 0x01})}},
+         {Feature({0x07, 0xFF, 0xFF, 0x06, 0x04, 0x00, 0x00, 0x01})}},
         {"CustomLightEditing", 1,
          [](KeyboardCommands& c) {
              c.SendCustomLightBegin(2);
@@ -77,12 +79,12 @@ std::vector<CommandCase> Cases()
              c.SendCustomLightEnd(2);
          },
          kSet,
-         {Block({0x07, 0x12, 0x34, 0x56, 0x78, 0x00, 0x00, 0x02}), Block({0x07, 0x12, 0x34, 0x56, 0x78, 0x04, 0x01}),
-          Block({0x07, 0x12, 0x34, 0x56, 0x78, 0x05, 0x00}), Block({0x07, 0x12, 0x34, 0x56, 0x78, 0xFE, 0x00, 0x02})}},
+         {Feature({0x07, 0x12, 0x34, 0x56, 0x78, 0x00, 0x00, 0x02}), Feature({0x07, 0x12, 0x34, 0x56, 0x78, 0x04, 0x01}),
+          Feature({0x07, 0x12, 0x34, 0x56, 0x78, 0x05, 0x00}), Feature({0x07, 0x12, 0x34, 0x56, 0x78, 0xFE, 0x00, 0x02})}},
         {"MusicLevel", 1, [](KeyboardCommands& c) { c.SendMusicLevel(2, 200); }, kSet,
-         {Block({0x07, 0x23, 0x45, 0x67, 0x89, 0x02, 0xC8})}},
+         {Feature({0x07, 0x23, 0x45, 0x67, 0x89, 0x02, 0xC8})}},
         {"LegacyFactoryReset", 1, [](KeyboardCommands& c) { c.SendLegacyFactoryReset(); }, kSet,
-         {Block({0x07, 0xF0, 0xAA})}},
+         {Feature({0x07, 0xF0, 0xAA})}},
         {"FramedFactoryResetReports", 200,
          [](KeyboardCommands& c) {
              c.SendFramedFactoryReset(FramedFactoryResetFirstBlock());
@@ -182,15 +184,16 @@ TEST_F(EmulatedKeyboards, MacroSlotsAndRemapTableGoOutAsStreams)
 
     const std::vector<LoggedReport> log = transport_->Log().Entries();
     ASSERT_EQ(log.size(), 21u);
-    EXPECT_EQ(log[0].bytes, Block({0x07, 0x01, 0x23, 0x45, 0x67}));
-    const std::vector<CommandBlock> data = ChunkedDataBlocks(kMacroSlotsTag, area);
+    EXPECT_EQ(log[0].bytes, Feature({0x07, 0x01, 0x23, 0x45, 0x67}));
+    const std::vector<Block> data = ChunkedReports(0x88, area);
+    ASSERT_EQ(data.size(), 16u);
     for (size_t i = 0; i < 16; ++i)
         EXPECT_EQ(log[1 + i].bytes, Bytes(data[i].begin(), data[i].end())) << "data report " << i;
-    EXPECT_EQ(log[17].bytes, Block({0x07, 0xAB, 0xCD, 0xEF, 0x00}));
-    EXPECT_EQ(log[18].bytes, Block({0x07, 0x76, 0x54, 0x32, 0x10}));
+    EXPECT_EQ(log[17].bytes, Feature({0x07, 0xAB, 0xCD, 0xEF, 0x00}));
+    EXPECT_EQ(log[18].bytes, Feature({0x07, 0x76, 0x54, 0x32, 0x10}));
     EXPECT_EQ(log[19].bytes[2], 0x04);
     EXPECT_EQ(log[19].bytes[18], 0x05);
-    EXPECT_EQ(log[20].bytes, Block({0x07, 0xFE, 0xDC, 0xBA, 0x00}));
+    EXPECT_EQ(log[20].bytes, Feature({0x07, 0xFE, 0xDC, 0xBA, 0x00}));
 
     const KeyboardState state = legacy_->State();
     EXPECT_EQ(state.macroArea, area);
