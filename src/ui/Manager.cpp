@@ -7,6 +7,7 @@
 #include "ui/CRadioButton.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/DListBox.h"
+#include "ui/KeyboardCtrl.h"
 #include "ui/MButton.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
@@ -52,6 +53,7 @@ Manager::Manager()
     RegisterClass<CGifPicture>(controls_);
     RegisterClass<DListBox>(controls_);
     RegisterClass<CDeviceCtrl>(controls_);
+    RegisterClass<KeyboardCtrl>(controls_);
 }
 
 void Manager::SetSkinFolder(const Text& folder)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/Text.h"
+#include "definitions/KeyboardEntry.h"
+
+#include <vector>
+
+// What config.xml tells the program: the keyboards it serves, in file order,
+// and the software's own caption, version and addresses.
+struct ProductConfig {
+    std::vector<KeyboardEntry> keyboards;
+    // False when the file has no software element: the window's labels then
+    // keep the texts the page gave them.
+    bool hasSoftware = false;
+    bool hasCopyright = false; // the copyright text is shown only when given
+    SoftwareInfo software;
+};
+
+// The configuration file in the module folder (which ends with '/').
+Text ProductConfigPath(const Text& moduleFolder);
+
+// "VID_%04X&PID_%04X" of the ids, as the keyboard's interface paths carry them.
+Text DevicePathPattern(int32_t vendorId, int32_t productId);
+
+// Reads the file. A missing or malformed file gives no keyboards and no
+// software information. Siblings are searched in document order, each search
+// starting after the element found last, so an element standing before one
+// already found is not seen.
+ProductConfig ReadProductConfig(const Text& path);
