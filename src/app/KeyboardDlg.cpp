@@ -4,7 +4,9 @@
 #include "app/AuxiliaryWindows.h"
 #include "app/CUIMessageBox.h"
 #include "app/InterfaceLanguage.h"
+#include "app/LayoutApply.h"
 #include "app/MainWindowIds.h"
+#include "app/ProductConfigApply.h"
 #include "device/HidDeviceManager.h"
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
@@ -12,17 +14,22 @@
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "platform/UiLanguage.h"
+#include "protocol/FactoryReset.h"
+#include "protocol/KeyboardCommands.h"
 #include "store/LightFrameDatabase.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CCheckButton.h"
 #include "ui/CDeviceCtrl.h"
+#include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MPicture.h"
+#include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/UiCall.h"
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 
@@ -115,9 +122,16 @@ bool KeyboardDlg::OnInitDialog()
     // left to Qt, which gives a frameless window none unless a text field
     // asks for one.
     tray_.AddTrayIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
-    // The product configuration (keyboard list, accepted ids, selector
-    // entries, presence watchers) and the forbidden-word and media-key lists
-    // are filled by their modules here once they exist.
+    {
+        // Presence watchers and device notifications start here once the
+        // presence monitor exists.
+        std::lock_guard guard(modelLock_);
+        LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
+                          SoftwareLabels{Control(38), Control(55), Control(54)}, PresenceHooks{}, keyboards_,
+                          software_);
+    }
+    // The forbidden-word and media-key lists are filled by the profile and
+    // macro recorder modules here once they exist.
 
     RefreshDevices();
     UpdateAfterRefresh();
@@ -324,9 +338,16 @@ void KeyboardDlg::RunTask(int32_t task)
     case tasks::kSwitchDevice:
         SwitchDevice();
         break;
+    case tasks::kFactoryReset: {
+        // The macro list, profile list and light modes are filled again by
+        // their modules once they exist.
+        KeyboardCommands commands(devices_, currentDeviceType_, selectedDevicePosition_);
+        RunFactoryReset(commands, FactoryResetRefill{});
+        break;
+    }
     default:
-        // Device ready, key-map upload, light mode, factory reset, update
-        // checks and downloads belong to their modules.
+        // Device ready, key-map upload, light mode, update checks and
+        // downloads belong to their modules.
         break;
     }
 }
@@ -437,21 +458,25 @@ void KeyboardDlg::SwitchDevice()
     ProfileDatabase& database = ProfileDatabase::Instance();
     database.CloseDatabase();
     selectedDevicePosition_ = -1;
+    std::optional<KeyboardEntry> match;
     {
         std::lock_guard guard(modelLock_);
-        for (size_t i = 0; i < keyboards_.size(); ++i) {
-            const KeyboardEntry& entry = keyboards_[i];
-            if (entry.deviceType != type)
-                continue;
-            selectedKeyboardIndex_ = static_cast<int32_t>(i);
-            layoutName_ = entry.layoutFile;
-            // The layout's capabilities are read here by the layout loader.
-            database.OpenForModel(GetUserDataFolder(), kModelName);
-            selectedDevicePosition_ = devices_.FindDevice(entry.vendorId, entry.productId);
-            break;
+        for (size_t i = 0; i < keyboards_.size() && !match; ++i) {
+            if (keyboards_[i].deviceType == type) {
+                match = keyboards_[i];
+                selectedKeyboardIndex_ = static_cast<int32_t>(i);
+                layoutName_ = match->layoutFile;
+            }
         }
     }
-    // The layout's keys are read here by the layout loader.
+    if (match) {
+        LoadSelectedLayoutCapabilities();
+        database.OpenForModel(GetUserDataFolder(), kModelName);
+        selectedDevicePosition_ = devices_.FindDevice(match->vendorId, match->productId);
+    }
+    LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), layout_.functionFlags,
+                   LayoutPictures{FindControl<KeyboardCtrl>(64), FindControl<KeyboardCtrl>(69),
+                                  FindControl<KeyboardCtrl>(130)});
     if (MTabCtrl* tabs = TabControl()) {
         const bool legacy = !IsFramedDeviceType(type);
         tabs->SetItemVisible(1, legacy);
@@ -464,6 +489,12 @@ void KeyboardDlg::SwitchDevice()
     // The firmware update button returns to "no update" here once it exists.
     SetTimer(timers::kFirmwareCheck, 3000);
     currentDeviceType_ = type;
+}
+
+void KeyboardDlg::LoadSelectedLayoutCapabilities()
+{
+    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), LayoutName()), layout_,
+                           LightSliders{FindControl<MSlider>(72), FindControl<MSlider>(74)});
 }
 
 void KeyboardDlg::DeviceChosen()
@@ -579,6 +610,7 @@ void KeyboardDlg::SettingsReset()
     database.CloseDatabase();
     database.DeleteDatabaseFile(GetUserDataFolder(), kModelName);
     database.OpenForModel(GetUserDataFolder(), kModelName);
+    LoadSelectedLayoutCapabilities();
     QueueTask(tasks::kFactoryReset);
     wait_.CloseWaitDialog();
     wait_.ShowWaitDialog(*this);

@@ -7,6 +7,7 @@
 #include "app/TrayIcon.h"
 #include "app/WaitDialogHolder.h"
 #include "definitions/KeyboardEntry.h"
+#include "definitions/LayoutDefinition.h"
 #include "ui/MDialog.h"
 
 #include <atomic>
@@ -67,6 +68,9 @@ public:
     bool KeyboardPresent() const { return keyboardPresent_; }
     int32_t CurrentPage() const { return currentPage_; }
     Text LayoutName() const;
+    // Capabilities of the selected keyboard's layout (worker and main thread
+    // read it between switches only).
+    const LayoutDefinition& Layout() const { return layout_; }
 
     // Set by device notifications: 1 after an arrival, 2 after a removal, and
     // the device type of the keyboard the change concerned.
@@ -116,6 +120,7 @@ private:
     void SettingsReset();
     void ShowKeyboardPage();
     void ShowHomeWithoutKeyboard();
+    void LoadSelectedLayoutCapabilities();
     void SetHeader(int textId, const Text& icon);
     // Text or tooltip of a control from the language file; 0 clears the text.
     void SetText(int id, int textId);
@@ -147,6 +152,7 @@ private:
     // which the worker writes while the main thread may read them.
     mutable std::mutex modelLock_;
     Text layoutName_;
+    LayoutDefinition layout_;
     std::vector<KeyboardEntry> keyboards_;
     SoftwareInfo software_;
 

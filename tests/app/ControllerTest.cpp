@@ -1,4 +1,5 @@
 #include "app/AppContext.h"
+#include "app/CUIMessageBox.h"
 #include "app/KeyboardDlg.h"
 #include "device/EmulatedHidTransport.h"
 #include "device/EmulatorPresets.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int32_t kLegacyType = 100;
+// Device types of the shipped configuration.
+constexpr int32_t kLegacyType = 1;
 constexpr int32_t kFramedType = 200;
 
 class NoShell : public Shell {
@@ -33,8 +35,9 @@ public:
 };
 
 // The controller with the controls it addresses built the way the page layout
-// and the product configuration build them: a tab bar with the five pages, the
-// header title and icon, and the keyboard selector listing both keyboards.
+// builds them: a tab bar with the five pages, the header title and icon, the
+// status text and the keyboard selector, which the shipped product
+// configuration fills with its two keyboards.
 class ControllerUnderTest : public KeyboardDlg {
 public:
     using KeyboardDlg::KeyboardDlg;
@@ -49,9 +52,7 @@ protected:
         CreateControl<MText>(39, {60, 10, 240, 40});
         CreateControl<MText>(52, {425, 280, 775, 318});
         CreateControl<MPicture>(40, {290, 1, 338, 49});
-        auto* selector = CreateControl<CDeviceCtrl>(53, {425, 318, 775, 538});
-        for (const KeyboardEntry& entry : Keyboards())
-            selector->AddDevice(entry.name, entry.vendorId, entry.productId, entry.deviceType, false);
+        CreateControl<CDeviceCtrl>(53, {425, 318, 775, 538});
     }
 };
 
@@ -84,12 +85,6 @@ protected:
         for (const char* name : attached)
             keyboards_->Plug(name);
         window_ = std::make_unique<ControllerUnderTest>(context_, devices_);
-        window_->Keyboards() = {
-            {u"ORVA 87", kLegacyType, 0x1209, 0x0001, u"orva87", u"VID_1209&PID_0001"},
-            {u"ORVA 87 RGB", kFramedType, 0x1209, 0x0002, u"orva87rgb", u"VID_1209&PID_0002"},
-        };
-        for (const KeyboardEntry& entry : window_->Keyboards())
-            devices_.AddAcceptedDevice(entry.vendorId, entry.productId, entry.pathPattern);
         ASSERT_TRUE(window_->Create(nullptr, u"ORVA 87", 0, 0, 1200, 720));
         WaitIdle();
     }
@@ -138,6 +133,8 @@ TEST_F(Controller, StartWithoutKeyboardShowsHomeAndDropsTheUpdateCheck)
     EXPECT_EQ(Tabs()->GetSelectItem(), 0);
     EXPECT_EQ(window_->FindControl(52)->GetText(), window_->Texts().LoadText(61));
     EXPECT_FALSE(window_->Texts().LoadText(61).empty());
+    ASSERT_EQ(window_->Keyboards().size(), 2u);
+    ASSERT_EQ(Selector()->GetDevices().size(), 2u);
     for (const auto& device : Selector()->GetDevices())
         EXPECT_FALSE(device.connected);
 
@@ -156,6 +153,7 @@ TEST_F(Controller, PluggingInSelectsTheKeyboardAndItsPage)
     EXPECT_EQ(window_->CurrentDeviceType(), kLegacyType);
     EXPECT_EQ(window_->SelectedDevicePosition(), 0);
     EXPECT_EQ(window_->LayoutName(), u"orva87");
+    EXPECT_EQ(window_->Layout().lightModes.size(), 8u);
     EXPECT_TRUE(Tabs()->IsVisible());
     EXPECT_EQ(Tabs()->GetSelectItem(), 1);
     EXPECT_TRUE(TabShown(1));
@@ -247,6 +245,30 @@ TEST_F(Controller, RemovingTheOnlyKeyboardShowsHomeAndReplugReturns)
     EXPECT_TRUE(Tabs()->IsVisible());
     EXPECT_EQ(Tabs()->GetSelectItem(), 1);
     EXPECT_EQ(window_->CurrentDeviceType(), kLegacyType);
+}
+
+TEST_F(Controller, SettingsResetAsksThenResetsSettingsAndTheKeyboard)
+{
+    Start({"legacy"});
+    settings_.ReadSettingInt(u"exit_mode"); // creates the store
+    settings_.WriteSettingString(u"exit_mode", u"2");
+    autostart_.SetAutostart(true);
+
+    // Cancel changes nothing.
+    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(2); });
+    window_->SendNotification(127, 2, 0, 0);
+    EXPECT_EQ(settings_.ReadSettingInt(u"exit_mode"), 2);
+    EXPECT_TRUE(autostart_.IsAutostartEnabled());
+
+    // Confirmed: the wait dialog stays until the keyboard has been reset.
+    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    window_->SendNotification(127, 2, 0, 0);
+    EXPECT_FALSE(window_->WaitDialog().IsOpen());
+    EXPECT_EQ(settings_.ReadSettingInt(u"exit_mode"), 0);
+    EXPECT_FALSE(autostart_.IsAutostartEnabled());
+    WaitIdle();
+    EXPECT_EQ(keyboards_->Keyboard("legacy")->State().factoryResets, 1);
+
 }
 
 TEST_F(Controller, TasksWaitTheirTurnAndRunInOrder)
