@@ -1,6 +1,8 @@
 #include "app/DisplayName.h"
 #include "app/IniFile.h"
 #include "app/TextCatalogue.h"
+#include "base/Numbers.h"
+#include "definitions/LayoutDefinition.h"
 #include "platform/Folders.h"
 
 #include "support/TempFolder.h"
@@ -176,6 +178,14 @@ TEST(ShippedLanguages, HoldEveryTextTheProgramShows)
     range(300, 312);
     range(363, 368);
     range(701, 715);
+    // The names of the shipped keyboards' light effects.
+    for (const char16_t* layout : {u"orva87", u"orva87rgb"}) {
+        LayoutDefinition definition;
+        ASSERT_TRUE(ReadLayoutCapabilities(LayoutPath(GetModuleFolder(), layout), definition).loaded);
+        ASSERT_FALSE(definition.lightModes.empty());
+        for (const LightModeEntry& mode : definition.lightModes)
+            shown.push_back(DecimalToInt(mode.name));
+    }
     std::atomic<int32_t> language{0};
     const TextCatalogue texts(GetModuleFolder(), language);
     for (const int32_t id : {1033, 2052}) {
