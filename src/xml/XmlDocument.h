@@ -72,11 +72,15 @@ public:
     // The tag name of the current element; empty without one.
     Text GetTagName() const;
 
-    // Inserts <tagName/> after the current element, or as the last child of
-    // the parent position; it becomes the current element.
+    // Inserts <tagName/> and CR LF after the current element (before the
+    // next tag), or as the last child of the parent position, splitting an
+    // empty parent; it becomes the current element. False during a file read
+    // and for a name that is no tag name (it would break the text).
     bool AddElement(TextView tagName);
     // Replaces the value of an attribute of the current element in place, or
-    // appends the attribute to its start tag.
+    // appends the attribute to its start tag; the value is escaped and
+    // written in double quotes. False during a file read, without a current
+    // element and for a name that is no attribute name.
     bool SetAttribute(TextView name, TextView value);
 
     const Text& GetText() const { return text_; }

@@ -152,24 +152,26 @@ void ScanXmlAttributes(TextView tag, Visit visit)
             ++i;  // stray character between attributes
             continue;
         }
+        // Offsets fit the span's 32 bits: a start tag is shorter than 4 Mi.
+        const auto at = [](size_t offset) { return static_cast<uint32_t>(offset); };
         XmlAttributeSpan span;
-        span.nameStart = i;
+        span.nameStart = at(i);
         i += XmlNameLength(tag, i);
         if (i == span.nameStart)
             ++i;
-        span.nameLength = i - span.nameStart;
-        span.valueStart = span.quotedStart = i;
+        span.nameLength = at(i - span.nameStart);
+        span.valueStart = span.quotedStart = at(i);
         i = SkipSpace(tag, i);
         if (i < n && tag[i] == u'=') {
             span.hasValue = true;
             i = SkipSpace(tag, i + 1);
-            span.quotedStart = i;
+            span.quotedStart = at(i);
             if (i < n && (tag[i] == u'"' || tag[i] == u'\'')) {
                 const size_t close = tag.find(tag[i], i + 1);
                 if (close == TextView::npos)
                     return;
-                span.valueStart = i + 1;
-                span.valueLength = close - span.valueStart;
+                span.valueStart = at(i + 1);
+                span.valueLength = at(close - span.valueStart);
                 i = close + 1;
             } else {
                 // An unquoted value ends where a quote would begin a quoted run.
@@ -177,9 +179,9 @@ void ScanXmlAttributes(TextView tag, Visit visit)
                        && !((tag[i] == u'/' || tag[i] == u'?') && i + 1 < n && tag[i + 1] == u'>'))
                     ++i;
                 span.valueStart = span.quotedStart;
-                span.valueLength = i - span.valueStart;
+                span.valueLength = at(i - span.valueStart);
             }
-            span.quotedLength = i - span.quotedStart;
+            span.quotedLength = at(i - span.quotedStart);
         }
         if (visit(span))
             return;

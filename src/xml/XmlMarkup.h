@@ -3,6 +3,7 @@
 #include "base/Text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -40,14 +41,15 @@ bool SameAsciiNameIgnoringCase(std::string_view ascii, TextView name);
 // the whole value with its quotes (the part a new value replaces). An
 // attribute written without "=value" has no value; its quoted part is the
 // empty span right after its name.
+// Offsets count from the '<'; a start tag is shorter than 4 Mi characters.
 struct XmlAttributeSpan {
-    size_t nameStart = 0;
-    size_t nameLength = 0;
+    uint32_t nameStart = 0;
+    uint32_t nameLength = 0;
+    uint32_t valueStart = 0;
+    uint32_t valueLength = 0;
+    uint32_t quotedStart = 0;
+    uint32_t quotedLength = 0;
     bool hasValue = false;
-    size_t valueStart = 0;
-    size_t valueLength = 0;
-    size_t quotedStart = 0;
-    size_t quotedLength = 0;
 };
 
 // Finds the attribute `name` in `tag`, a whole start tag from its '<'.
