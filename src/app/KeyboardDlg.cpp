@@ -174,7 +174,7 @@ LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
     case messages::kKeyFunctionRequest:
         // PC-side actions come with the key action model.
         return 1;
-    case messages::kTrayCallback:
+    case kWmTrayNotify:
         return tray_.OnTrayMessage(lParam);
     case messages::kKeyboardHookEvent:
     case messages::kKeyMenu:

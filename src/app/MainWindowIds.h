@@ -45,11 +45,10 @@ inline constexpr int kSoftwareDownload = 13;
 inline constexpr int kFirmwareDownload = 14;
 } // namespace tasks
 
-// Window messages of the program's own.
+// Window messages of the program's own (the tray icon's is kWmTrayNotify).
 namespace messages {
 inline constexpr uint32_t kKeyFunctionRequest = 0x0444;
 inline constexpr uint32_t kKeyboardHookEvent = 0x0676;
-inline constexpr uint32_t kTrayCallback = 0x069A;
 inline constexpr uint32_t kExitRequest = 0x069B;
 inline constexpr uint32_t kKeyMenu = 0x0721;
 inline constexpr uint32_t kProfileMenu = 0x0722;

@@ -13,9 +13,9 @@ class TextCatalogue;
 
 // Message of the tray icon to its window; lParam carries the mouse message.
 inline constexpr uint32_t kWmTrayNotify = 0x069A;
-inline constexpr LParam kTrayLeftDown = 0x0201;
-inline constexpr LParam kTrayLeftDoubleClick = 0x0203;
-inline constexpr LParam kTrayRightUp = 0x0205;
+inline constexpr LParam kTrayLeftDown = kWmLButtonDown;
+inline constexpr LParam kTrayLeftDoubleClick = kWmLButtonDblClk;
+inline constexpr LParam kTrayRightUp = kWmRButtonUp;
 
 // Commands of the tray menu, posted to the window as kWmCommand (wParam).
 inline constexpr WParam kTrayCommandExit = 100;
