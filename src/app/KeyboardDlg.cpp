@@ -124,7 +124,8 @@ bool KeyboardDlg::OnInitDialog()
     tray_.AddTrayIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
     {
         // Presence watchers and device notifications start here once the
-        // presence monitor exists.
+        // presence monitor exists. The worker is not running yet, so the
+        // model lock may be held across these UI calls.
         std::lock_guard guard(modelLock_);
         LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
                           SoftwareLabels{Control(38), Control(55), Control(54)}, PresenceHooks{}, keyboards_,
@@ -357,20 +358,27 @@ void KeyboardDlg::RefreshDevices()
     devices_.Refresh();
     keyboardPresent_ = devices_.DeviceCount() > 0;
     const bool companionPresent = devices_.FindDevice(kCompanionVendor, kCompanionProduct) != -1;
-    CDeviceCtrl* selector = DeviceSelector();
-    std::lock_guard guard(modelLock_);
-    for (KeyboardEntry& entry : keyboards_) {
-        entry.devicePosition = devices_.FindDevice(entry.vendorId, entry.productId);
-        int state = 0;
-        if (entry.devicePosition == -1) {
-            entry.connected = 0;
-        } else {
-            entry.connected = 1;
+    struct State {
+        int32_t vendorId;
+        int32_t productId;
+        int state;
+    };
+    std::vector<State> states;
+    {
+        std::lock_guard guard(modelLock_);
+        for (KeyboardEntry& entry : keyboards_) {
+            entry.devicePosition = devices_.FindDevice(entry.vendorId, entry.productId);
+            entry.connected = entry.devicePosition == -1 ? 0 : 1;
             const bool shared = entry.vendorId == kSharedVendor && entry.productId == kSharedProduct;
-            state = shared && companionPresent ? 0 : 1;
+            const int shown = entry.connected && !(shared && companionPresent) ? 1 : 0;
+            states.push_back({entry.vendorId, entry.productId, shown});
         }
-        if (selector)
-            selector->SetDeviceState(entry.vendorId, entry.productId, state);
+    }
+    // The selector is a UI call: never made while holding the model lock,
+    // which the UI thread takes too.
+    if (CDeviceCtrl* selector = DeviceSelector()) {
+        for (const State& s : states)
+            selector->SetDeviceState(s.vendorId, s.productId, s.state);
     }
 }
 
