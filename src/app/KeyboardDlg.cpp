@@ -6,6 +6,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/LayoutApply.h"
 #include "app/MainWindowIds.h"
+#include "app/MainWindowLayout.h"
 #include "app/ProductConfigApply.h"
 #include "device/HidDeviceManager.h"
 #include "platform/Autostart.h"
@@ -151,11 +152,14 @@ bool KeyboardDlg::OnInitDialog()
 
 void KeyboardDlg::InitUI()
 {
-    // The frame, header, tab bar and pages are built by the page layout.
+    BuildMainWindow(*this, texts_,
+                    MainWindowSetup{close_.CloseButtonTooltip(), context_.autostart.IsAutostartEnabled(),
+                                    context_.languageId});
 }
 
 void KeyboardDlg::UISize()
 {
+    PlaceMainWindow(*this, GetClientWidth(), GetClientHeight());
 }
 
 LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)

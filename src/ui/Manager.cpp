@@ -17,6 +17,7 @@
 #include "ui/MTabLayout.h"
 #include "ui/MText.h"
 #include "ui/MWindow.h"
+#include "ui/UpgradeButton.h"
 
 #include <algorithm>
 
@@ -53,6 +54,7 @@ Manager::Manager()
     RegisterClass<CGifPicture>(controls_);
     RegisterClass<DListBox>(controls_);
     RegisterClass<CDeviceCtrl>(controls_);
+    RegisterClass<UpgradeButton>(controls_);
     RegisterClass<KeyboardCtrl>(controls_);
 }
 
