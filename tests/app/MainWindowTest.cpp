@@ -11,6 +11,7 @@
 #include "ui/CDeviceCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MTabCtrl.h"
+#include "ui/Manager.h"
 #include "ui/UiCall.h"
 
 #include "support/TempFolder.h"
@@ -43,6 +44,7 @@ protected:
           devices_(keyboards_)
     {
         std::filesystem::create_directories(TextToUtf8(GetUserDataFolder()) + "db");
+        Manager::Instance().SetSkinFolder(GetModuleFolder() + u"skins/" + Manager::Instance().GetTheme() + u"/");
         settings_.ReadSettingInt(u"exit_mode");
         for (auto setup : PresetKeyboards("both")) {
             setup.plugged = false;

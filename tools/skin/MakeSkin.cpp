@@ -1,0 +1,434 @@
+// Renders the skin of the dark theme: every button, check mark, field,
+// icon and background the windows name, with their states side by side
+// (buttons and fields: normal, hover, pressed, disabled; check and radio
+// marks: those four unchecked, then checked). Drawn from code so the skin is
+// reproducible and reviewable; run at build time with the output folder.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kBackground(0x1b, 0x1d, 0x23);
+const QColor kPanel(0x22, 0x25, 0x2d);
+const QColor kSurface(0x2a, 0x2e, 0x38);
+const QColor kSurfaceHover(0x34, 0x39, 0x46);
+const QColor kField(0x14, 0x16, 0x1b);
+const QColor kBorder(0x3a, 0x3f, 0x4b);
+const QColor kText(0xd8, 0xdb, 0xe2);
+const QColor kTextDim(0x8a, 0x8f, 0x9c);
+const QColor kTextDisabled(0x5a, 0x5f, 0x6b);
+const QColor kAccent(0x00, 0xb4, 0xff);
+const QColor kAccentPressed(0x00, 0x8c, 0xc8);
+
+enum State { kNormal, kHover, kPressed, kDisabled };
+
+using Cell = std::function<void(QPainter&, const QRectF&, int state)>;
+
+QString g_folder;
+bool g_ok = true;
+
+// Renders `states` cells of w × h side by side and saves them.
+void Save(const QString& name, int w, int h, int states, const Cell& cell)
+{
+    QImage image(w * states, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int s = 0; s < states; ++s) {
+        painter.save();
+        cell(painter, QRectF(s * w, 0, w, h), s);
+        painter.restore();
+    }
+    painter.end();
+    const QString path = g_folder + "/" + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "make_skin: cannot write %s\n", qPrintable(path));
+        g_ok = false;
+    }
+}
+
+QColor GlyphColor(int state)
+{
+    switch (state) {
+    case kHover:
+        return kAccent;
+    case kPressed:
+        return Qt::white;
+    case kDisabled:
+        return kTextDisabled;
+    default:
+        return kText;
+    }
+}
+
+// The rounded plate behind a small image button when it is hovered or pressed.
+void HoverPlate(QPainter& p, const QRectF& r, int state)
+{
+    if (state != kHover && state != kPressed)
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(state == kPressed ? kAccentPressed : kSurfaceHover);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+QPen GlyphPen(const QRectF& r, int state)
+{
+    QPen pen(GlyphColor(state), std::max(1.5, r.width() / 14.0));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// Image buttons: a glyph drawn into the centre square of the cell.
+using Glyph = std::function<void(QPainter&, const QRectF& square)>;
+
+void GlyphButton(const QString& name, int size, const Glyph& glyph)
+{
+    Save(name, size, size, 4, [&](QPainter& p, const QRectF& r, int state) {
+        HoverPlate(p, r, state);
+        const double inset = size * 0.28;
+        p.setPen(GlyphPen(r, state));
+        p.setBrush(Qt::NoBrush);
+        glyph(p, r.adjusted(inset, inset, -inset, -inset));
+    });
+}
+
+void Cross(QPainter& p, const QRectF& q)
+{
+    p.drawLine(q.topLeft(), q.bottomRight());
+    p.drawLine(q.topRight(), q.bottomLeft());
+}
+
+void Minus(QPainter& p, const QRectF& q)
+{
+    p.drawLine(QPointF(q.left(), q.center().y()), QPointF(q.right(), q.center().y()));
+}
+
+void Plus(QPainter& p, const QRectF& q)
+{
+    Minus(p, q);
+    p.drawLine(QPointF(q.center().x(), q.top()), QPointF(q.center().x(), q.bottom()));
+}
+
+void Globe(QPainter& p, const QRectF& q)
+{
+    p.drawEllipse(q);
+    p.drawEllipse(q.adjusted(q.width() * 0.3, 0, -q.width() * 0.3, 0));
+    Minus(p, q);
+}
+
+void Pencil(QPainter& p, const QRectF& q)
+{
+    QPainterPath path;
+    path.moveTo(q.left(), q.bottom());
+    path.lineTo(q.left() + q.width() * 0.25, q.bottom());
+    path.lineTo(q.right(), q.top() + q.height() * 0.25);
+    path.lineTo(q.right() - q.width() * 0.25, q.top());
+    path.lineTo(q.left(), q.bottom() - q.height() * 0.25);
+    path.closeSubpath();
+    p.drawPath(path);
+}
+
+void Arrow(QPainter& p, const QRectF& q, bool down)
+{
+    const double x = q.center().x();
+    const double tip = down ? q.bottom() : q.top();
+    const double tail = down ? q.top() : q.bottom();
+    const double head = q.height() * (down ? -0.4 : 0.4);
+    p.drawLine(QPointF(x, tail), QPointF(x, tip));
+    p.drawLine(QPointF(x, tip), QPointF(x - q.width() * 0.4, tip + head));
+    p.drawLine(QPointF(x, tip), QPointF(x + q.width() * 0.4, tip + head));
+}
+
+// Import and export: an arrow into or out of a tray.
+void TrayArrow(QPainter& p, const QRectF& q, bool in)
+{
+    const QRectF arrow(q.left(), q.top(), q.width(), q.height() * 0.62);
+    Arrow(p, arrow, in);
+    p.drawPolyline(QPolygonF{QPointF(q.left(), q.bottom() - q.height() * 0.25), q.bottomLeft(), q.bottomRight(),
+                             QPointF(q.right(), q.bottom() - q.height() * 0.25)});
+}
+
+void Reset(QPainter& p, const QRectF& q)
+{
+    p.drawArc(q, 60 * 16, 280 * 16);
+    const QPointF end(q.center().x() + q.width() / 2 * std::cos(M_PI / 3),
+                      q.center().y() - q.height() / 2 * std::sin(M_PI / 3));
+    p.drawLine(end, end + QPointF(q.width() * 0.35, 0));
+    p.drawLine(end, end + QPointF(0, -q.height() * 0.35));
+}
+
+void Clock(QPainter& p, const QRectF& q)
+{
+    p.drawEllipse(q);
+    p.drawLine(q.center(), QPointF(q.center().x(), q.top() + q.height() * 0.2));
+    p.drawLine(q.center(), QPointF(q.right() - q.width() * 0.22, q.center().y()));
+}
+
+void Keyboard(QPainter& p, const QRectF& q)
+{
+    const QRectF body = q.adjusted(0, q.height() * 0.2, 0, -q.height() * 0.2);
+    p.drawRoundedRect(body, 2, 2);
+    for (int i = 0; i < 4; ++i)
+        p.drawPoint(QPointF(body.left() + body.width() * (0.2 + 0.2 * i), body.top() + body.height() * 0.35));
+    p.drawLine(QPointF(body.left() + body.width() * 0.3, body.top() + body.height() * 0.7),
+               QPointF(body.right() - body.width() * 0.3, body.top() + body.height() * 0.7));
+}
+
+void House(QPainter& p, const QRectF& q)
+{
+    p.drawPolyline(QPolygonF{QPointF(q.left(), q.center().y()), QPointF(q.center().x(), q.top()),
+                             QPointF(q.right(), q.center().y())});
+    p.drawPolyline(QPolygonF{QPointF(q.left() + q.width() * 0.18, q.center().y() - 1),
+                             QPointF(q.left() + q.width() * 0.18, q.bottom()),
+                             QPointF(q.right() - q.width() * 0.18, q.bottom()),
+                             QPointF(q.right() - q.width() * 0.18, q.center().y() - 1)});
+}
+
+void MacroGlyph(QPainter& p, const QRectF& q)
+{
+    for (int row = 0; row < 3; ++row) {
+        const double y = q.top() + q.height() * (0.15 + 0.35 * row);
+        p.drawPoint(QPointF(q.left(), y));
+        p.drawLine(QPointF(q.left() + q.width() * 0.25, y), QPointF(q.right(), y));
+    }
+}
+
+void Bulb(QPainter& p, const QRectF& q)
+{
+    p.drawEllipse(QRectF(q.left() + q.width() * 0.15, q.top(), q.width() * 0.7, q.height() * 0.7));
+    p.drawLine(QPointF(q.center().x() - q.width() * 0.15, q.bottom()),
+               QPointF(q.center().x() + q.width() * 0.15, q.bottom()));
+    for (int i = 0; i < 3; ++i) {
+        const double a = M_PI * (0.2 + 0.3 * i);
+        const QPointF c(q.center().x(), q.top() + q.height() * 0.35);
+        p.drawLine(c + QPointF(std::cos(a), -std::sin(a)) * q.width() * 0.5,
+                   c + QPointF(std::cos(a), -std::sin(a)) * q.width() * 0.62);
+    }
+}
+
+void Gear(QPainter& p, const QRectF& q)
+{
+    const QPointF c = q.center();
+    const double r = q.width() / 2;
+    for (int i = 0; i < 8; ++i) {
+        const double a = M_PI * i / 4;
+        p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * r * 0.65, c + QPointF(std::cos(a), std::sin(a)) * r);
+    }
+    p.drawEllipse(c, r * 0.62, r * 0.62);
+    p.drawEllipse(c, r * 0.25, r * 0.25);
+}
+
+// The face of a push button or field.
+void Face(QPainter& p, const QRectF& r, int state, bool field)
+{
+    QColor fill = field ? kField : kSurface;
+    QColor border = kBorder;
+    if (state == kHover) {
+        fill = field ? kField : kSurfaceHover;
+        border = kAccent;
+    } else if (state == kPressed) {
+        fill = field ? kField : kAccentPressed;
+        border = kAccent;
+    } else if (state == kDisabled) {
+        fill = kPanel;
+        border = kSurface;
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+void Mark(QPainter& p, const QRectF& r, int state, bool checked, bool round)
+{
+    const QRectF box = r.adjusted(3, 3, -3, -3);
+    const QColor edge = state == kDisabled ? kSurface : (state == kNormal && !checked ? kTextDim : kAccent);
+    p.setPen(QPen(edge, 1.5));
+    p.setBrush(checked && !round ? (state == kDisabled ? kSurface : kAccent) : kField);
+    if (round)
+        p.drawEllipse(box);
+    else
+        p.drawRoundedRect(box, 3, 3);
+    if (!checked)
+        return;
+    if (round) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(state == kDisabled ? kTextDisabled : kAccent);
+        p.drawEllipse(box.center(), box.width() * 0.25, box.height() * 0.25);
+        return;
+    }
+    QPen tick(state == kDisabled ? kTextDisabled : QColor(Qt::white), 2);
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    p.setPen(tick);
+    p.drawPolyline(QPolygonF{QPointF(box.left() + box.width() * 0.22, box.center().y()),
+                             QPointF(box.left() + box.width() * 0.42, box.bottom() - box.height() * 0.25),
+                             QPointF(box.right() - box.width() * 0.2, box.top() + box.height() * 0.28)});
+}
+
+void RenderButtons()
+{
+    GlyphButton("main_sysbtn_close.png", 30, Cross);
+    GlyphButton("main_sysbtn_min.png", 30, Minus);
+    GlyphButton("main_sysbtn_website.png", 30, Globe);
+    GlyphButton("sysbtn_close.png", 30, Cross);
+    GlyphButton("imgbtn_add.png", 20, Plus);
+    GlyphButton("imgbtn_del.png", 20, Minus);
+    GlyphButton("imgbtn_edit.png", 20, Pencil);
+    GlyphButton("imgbtn_reset.png", 20, Reset);
+    GlyphButton("imgbtn_import.png", 20, [](QPainter& p, const QRectF& q) { TrayArrow(p, q, true); });
+    GlyphButton("imgbtn_export.png", 20, [](QPainter& p, const QRectF& q) { TrayArrow(p, q, false); });
+    GlyphButton("btn_record_del.png", 20, Cross);
+    GlyphButton("btn_record_up.png", 20, [](QPainter& p, const QRectF& q) { Arrow(p, q, false); });
+    GlyphButton("btn_record_down.png", 20, [](QPainter& p, const QRectF& q) { Arrow(p, q, true); });
+    GlyphButton("btn_record_time.png", 20, Clock);
+
+    Save("btn_apply.png", 220, 36, 4, [](QPainter& p, const QRectF& r, int s) { Face(p, r, s, false); });
+    Save("img_combobox.png", 220, 38, 4, [](QPainter& p, const QRectF& r, int s) {
+        Face(p, r, s, true);
+        const QPointF c(r.right() - 14, r.center().y() + 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(s == kDisabled ? kTextDisabled : (s == kNormal ? kTextDim : kAccent));
+        p.drawPolygon(QPolygonF{c + QPointF(-5, -3), c + QPointF(5, -3), c + QPointF(0, 3)});
+    });
+    Save("img_edit.png", 200, 30, 1, [](QPainter& p, const QRectF& r, int) {
+        p.setPen(QPen(kAccent, 1));
+        p.setBrush(kField);
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    });
+    Save("btn_checkbox.png", 24, 24, 8,
+         [](QPainter& p, const QRectF& r, int s) { Mark(p, r, s % 4, s >= 4, false); });
+    Save("btn_radiobox.png", 24, 24, 8,
+         [](QPainter& p, const QRectF& r, int s) { Mark(p, r, s % 4, s >= 4, true); });
+    // The keyboard selector's mark: absent, attached, hovered, chosen.
+    Save("img_device_state.png", 28, 28, 4, [](QPainter& p, const QRectF& r, int s) {
+        QPen pen(s == 0 ? kTextDisabled : kAccent, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        if (s == 3) {
+            p.setBrush(QColor(0, 0xb4, 0xff, 50));
+            p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 5, 5);
+        }
+        p.setBrush(Qt::NoBrush);
+        Keyboard(p, r.adjusted(3, 3, -3, -3));
+    });
+}
+
+void RenderIcons()
+{
+    const struct {
+        const char* name;
+        Glyph glyph;
+    } icons[] = {{"home", House}, {"customkey", Keyboard}, {"macro", MacroGlyph}, {"light", Bulb}, {"config", Gear}};
+    for (const auto& icon : icons) {
+        Save(QString("icon/tab_%1.png").arg(icon.name), 24, 24, 4, [&](QPainter& p, const QRectF& r, int s) {
+            p.setPen(GlyphPen(r, s));
+            icon.glyph(p, r.adjusted(3, 3, -3, -3));
+        });
+    }
+    const struct {
+        const char* name;
+        Glyph glyph;
+    } headers[] = {{"keyboard", Keyboard}, {"macro", MacroGlyph}, {"lightmode", Bulb}, {"config", Gear}};
+    for (const auto& icon : headers) {
+        Save(QString("icon/icon_%1.png").arg(icon.name), 48, 48, 1, [&](QPainter& p, const QRectF& r, int) {
+            QPen pen(kAccent, 2.5);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            icon.glyph(p, r.adjusted(12, 12, -12, -12));
+        });
+    }
+    Save("icon/icon_circle.png", 12, 12, 1, [](QPainter& p, const QRectF& r, int) {
+        p.setPen(QPen(kTextDim, 1.5));
+        p.drawEllipse(r.adjusted(2, 2, -2, -2));
+    });
+    Save("icon/icon_menu.png", 16, 16, 1, [](QPainter& p, const QRectF& r, int) {
+        p.setPen(QPen(kTextDim, 1.5));
+        MacroGlyph(p, r.adjusted(3, 3, -3, -3));
+    });
+    // The logo: a ring of the accent colour around a keycap.
+    Save("logo/logo.png", 48, 48, 1, [](QPainter& p, const QRectF& r, int) {
+        QRadialGradient glow(r.center(), 22);
+        glow.setColorAt(0, QColor(0, 0xb4, 0xff, 90));
+        glow.setColorAt(1, QColor(0, 0xb4, 0xff, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(r);
+        p.setPen(QPen(kAccent, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(8, 8, -8, -8));
+        p.setPen(QPen(kText, 2));
+        p.drawRoundedRect(r.adjusted(18, 18, -18, -18), 2, 2);
+    });
+}
+
+void RenderBackgrounds()
+{
+    Save("main_bkg.png", 1200, 720, 1, [](QPainter& p, const QRectF& r, int) {
+        QLinearGradient shade(r.topLeft(), r.bottomLeft());
+        shade.setColorAt(0, QColor(0x1f, 0x22, 0x29));
+        shade.setColorAt(1, kBackground);
+        p.fillRect(r, shade);
+    });
+    Save("bk_prompt.png", 390, 220, 1, [](QPainter& p, const QRectF& r, int) {
+        p.setPen(QPen(kBorder, 1));
+        p.setBrush(kPanel);
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.setPen(QPen(kAccent, 2));
+        p.drawLine(QPointF(r.left() + 6, r.top() + 1), QPointF(r.right() - 6, r.top() + 1));
+    });
+}
+
+// The window and tray icon: the logo at the sizes a desktop asks for.
+void RenderProgramIcon()
+{
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPanel);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    p.setPen(QPen(kAccent, 5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(12, 12, 40, 40));
+    p.setPen(QPen(kText, 3));
+    p.drawRoundedRect(QRectF(25, 25, 14, 14), 3, 3);
+    p.end();
+    // ".ico" for the window and tray; the image reader recognises the PNG data
+    // whatever the name says.
+    for (const char* name : {"DeviceDriver.ico", "orva87.png"}) {
+        if (!icon.save(g_folder + "/" + name, "PNG"))
+            g_ok = false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_skin <skin folder>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_folder);
+    RenderButtons();
+    RenderIcons();
+    RenderBackgrounds();
+    RenderProgramIcon();
+    return g_ok ? 0 : 1;
+}
