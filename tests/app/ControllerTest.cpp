@@ -1,26 +1,8 @@
-#include "app/AppContext.h"
 #include "app/CUIMessageBox.h"
-#include "app/KeyboardDlg.h"
-#include "device/EmulatedHidTransport.h"
-#include "device/EmulatorPresets.h"
-#include "device/HidDeviceManager.h"
-#include "platform/Autostart.h"
-#include "platform/Folders.h"
-#include "platform/IniSettingsStore.h"
-#include "platform/Shell.h"
-#include "ui/CDeviceCtrl.h"
-#include "ui/MPicture.h"
-#include "ui/MTabCtrl.h"
-#include "ui/MText.h"
-#include "ui/UiCall.h"
 
-#include "support/TempFolder.h"
-
-#include <gtest/gtest.h>
+#include "ControllerFixture.h"
 
 #include <QTimer>
-
-#include <filesystem>
 
 namespace {
 
@@ -28,74 +10,9 @@ namespace {
 constexpr int32_t kLegacyType = 1;
 constexpr int32_t kFramedType = 200;
 
-class NoShell : public Shell {
-public:
-    bool OpenAddress(const Text&) override { return true; }
-    bool StartProgram(const Text&) override { return true; }
-};
-
-// The controller with the controls it addresses built the way the page layout
-// builds them: a tab bar with the five pages, the header title and icon, the
-// status text and the keyboard selector, which the shipped product
-// configuration fills with its two keyboards.
-class ControllerUnderTest : public KeyboardDlg {
-public:
-    using KeyboardDlg::KeyboardDlg;
-
+// The controller with the main window its layout builds.
+class Controller : public ControllerFixture<KeyboardDlg> {
 protected:
-    void InitUI() override
-    {
-        auto* tabs = CreateControl<MTabCtrl>(46, {1, 60, 61, 710});
-        for (int item : {0, 1, 2, 3, 5})
-            tabs->InsertItem(item, AsciiToText(std::to_string(item)), Text(), nullptr);
-        tabs->SetVisible(false);
-        CreateControl<MText>(39, {60, 10, 240, 40});
-        CreateControl<MText>(52, {425, 280, 775, 318});
-        CreateControl<MPicture>(40, {290, 1, 338, 49});
-        CreateControl<CDeviceCtrl>(53, {425, 318, 775, 538});
-    }
-};
-
-class Controller : public testing::Test {
-protected:
-    Controller()
-        : settings_(folder_ / "settings.ini"),
-          autostart_(folder_ / "autostart", "/opt/orva87/orva87"),
-          context_{settings_, autostart_, shell_, 1033},
-          keyboards_(std::make_shared<EmulatedHidTransport>()),
-          devices_(keyboards_)
-    {
-        std::filesystem::create_directories(TextToUtf8(GetUserDataFolder()) + "db");
-        for (auto setup : PresetKeyboards("both")) {
-            setup.plugged = false;
-            keyboards_->AddKeyboard(setup);
-        }
-    }
-
-    ~Controller() override
-    {
-        if (window_)
-            window_->DestroyDialog();
-    }
-
-    // Starts the controller with the given keyboards attached and waits until
-    // its first refresh is done.
-    void Start(std::initializer_list<const char*> attached)
-    {
-        for (const char* name : attached)
-            keyboards_->Plug(name);
-        window_ = std::make_unique<ControllerUnderTest>(context_, devices_);
-        ASSERT_TRUE(window_->Create(nullptr, u"ORVA 87", 0, 0, 1200, 720));
-        WaitIdle();
-    }
-
-    void WaitIdle()
-    {
-        // The worker may have to pass a task on first; look twice.
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(WaitServingUiCalls([&] { return window_->IsWorkerIdle(); }, 5000));
-    }
-
     void Change(const char* name, bool arrival)
     {
         arrival ? keyboards_->Plug(name) : keyboards_->Unplug(name);
@@ -105,22 +22,12 @@ protected:
         WaitIdle();
     }
 
-    MTabCtrl* Tabs() { return window_->FindControl<MTabCtrl>(46); }
-    CDeviceCtrl* Selector() { return window_->FindControl<CDeviceCtrl>(53); }
     bool TabShown(int index)
     {
         MTabItemInfo info;
         return Tabs()->GetItemInfo(index, info) && info.visible;
     }
 
-    TempFolder folder_;
-    IniSettingsStore settings_;
-    XdgAutostart autostart_;
-    NoShell shell_;
-    AppContext context_;
-    std::shared_ptr<EmulatedHidTransport> keyboards_;
-    HidDeviceManager devices_;
-    std::unique_ptr<ControllerUnderTest> window_;
 };
 
 TEST_F(Controller, StartWithoutKeyboardShowsHomeAndDropsTheUpdateCheck)
