@@ -7,10 +7,10 @@
 
 // The keyboard selector: one card per configured keyboard with its name and
 // whether it is attached. A click on an attached keyboard's card chooses it
-// and reports notification 1. Its skin image "img_device_state.png" has four
-// states: absent, attached, hovered, chosen. The selector reports the chosen keyboard while
+// and reports notification 1. The selector reports the chosen keyboard while
 // it is attached, else the first attached one, so the controller always
-// switches to a keyboard the user can use.
+// switches to a keyboard the user can use. Its skin image
+// "img_device_state.png" has four states: absent, attached, hovered, chosen.
 class CDeviceCtrl : public MControl {
 public:
     static constexpr const char16_t* kClassName = u"CDeviceCtrl";
