@@ -32,6 +32,18 @@ TEST_F(FactoryResetTest, LegacyResetsThenRefillsMacrosProfilesAndLights)
     EXPECT_TRUE(framed_->Log().empty());
 }
 
+TEST_F(FactoryResetTest, LegacyRefillsWhenTheKeyboardHasSettled)
+{
+    KeyboardCommands commands = CommandsFor(kLegacyType);
+    // The refill marks its moment in the keyboard's log with a request report.
+    RunFactoryReset(commands, {[this] { legacy_->SendRequest(1); }, {}, {}});
+    const std::vector<LoggedReport> log = legacy_->Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].direction, ReportDirection::FeatureSet);
+    EXPECT_EQ(log[1].direction, ReportDirection::Input);
+    EXPECT_GE(log[1].timeUs - log[0].timeUs, 100'000);
+}
+
 TEST_F(FactoryResetTest, FramedSendsTwoReportsApartThenRefillsTheLights)
 {
     KeyboardCommands commands = CommandsFor(kFramedType);
