@@ -81,6 +81,32 @@ TEST_F(ProductConfigWindow, ShippedConfigFillsSelectorLabelsAndAcceptedIds)
     EXPECT_EQ(devices_.FindDevice(0x1209, 0x0002), 0);
 }
 
+// The cards come from the configuration; only attached keyboards can be chosen,
+// and the selector reports the chosen one while it stays attached.
+TEST_F(ProductConfigWindow, SelectorChoosesOnlyAttachedKeyboards)
+{
+    LoadProductConfig(kResources, devices_, selector_, labels_, {}, keyboards_, software_);
+    ASSERT_EQ(keyboards_.size(), 2u);
+    const KeyboardEntry& legacy = keyboards_[0];
+    const KeyboardEntry& framed = keyboards_[1];
+    EXPECT_EQ(selector_->GetCurDeviceType(), 0);
+
+    selector_->SetDeviceState(framed.vendorId, framed.productId, 1);
+    EXPECT_EQ(selector_->GetCurDeviceType(), framed.deviceType);
+    selector_->PerformChoose(0);
+    EXPECT_TRUE(dlg_.notifications.empty());
+    EXPECT_EQ(selector_->GetChosenIndex(), -1);
+
+    selector_->SetDeviceState(legacy.vendorId, legacy.productId, 1);
+    selector_->PerformChoose(0);
+    EXPECT_EQ(dlg_.notifications, (std::vector<Notification>{{10, 1, 0, 0}}));
+    EXPECT_EQ(selector_->GetCurDeviceType(), legacy.deviceType);
+
+    selector_->SetDeviceState(legacy.vendorId, legacy.productId, 0);
+    EXPECT_FALSE(selector_->GetDevices()[0].connected);
+    EXPECT_EQ(selector_->GetCurDeviceType(), framed.deviceType);
+}
+
 TEST_F(ProductConfigWindow, MissingFileLeavesTheWindowAsBuiltAndStillWatches)
 {
     TempFolder empty;
