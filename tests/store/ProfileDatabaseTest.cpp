@@ -346,6 +346,13 @@ TEST_F(ProfileDb, TextsOutsideAsciiAndTheBmpSurviveEveryTextColumn)
     ASSERT_TRUE(db_.GetLightSetting(profile, 1, light));
     EXPECT_EQ(light.name, t);
 
+    // The text a "paste text" key types is whatever the user wrote.
+    const int other = db_.AddKeyOtherData(t, t, 3);
+    Text description, parameter;
+    int type = 0;
+    db_.GetKeyOtherData(other, description, parameter, type);
+    EXPECT_EQ(std::tie(description, parameter), std::tie(t, t));
+
     SQLiteStatement raw;
     ASSERT_EQ(db_.Prepare(raw, "SELECT name FROM t_macro_data WHERE macro_id = 2"), SQLITE_OK);
     ASSERT_EQ(raw.Step(), SQLITE_ROW);
