@@ -82,7 +82,8 @@ public:
     bool GetLightSetting(int profile, int mode, LightSetting& setting);
     int ListLightSettings(int profile, std::vector<LightSetting>& list);
     // All inserts in one transaction; a failing insert does not stop the
-    // others. The result is the number of rows stored.
+    // others. The result is the number of rows stored; 0, with nothing kept,
+    // when the transaction cannot be committed.
     int AddKeyLights(const std::vector<KeyLight>& lights);
     bool DeleteKeyLights(int lightId);
     int ListKeyLights(int lightId, std::vector<KeyLight>& list);
@@ -100,7 +101,8 @@ public:
     bool GetMacro(int macroId, MacroInfo& info);
     int ListMacros(std::vector<MacroInfo>& list);
     int AddMacroRecord(const MacroRecord& record);
-    // All inserts in one transaction; a failing insert does not stop the others.
+    // All inserts in one transaction; a failing insert does not stop the
+    // others. Nothing is kept when the transaction cannot be committed.
     void AddMacroRecords(const std::vector<MacroRecord>& records);
     bool DeleteMacroRecords(int macroId);
     // In ascending record_index.

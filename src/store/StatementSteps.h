@@ -86,7 +86,9 @@ inline bool CommitIf(SQLiteAutoTransaction& transaction, bool succeeded)
 // Inserts every item with the same statement text inside one transaction,
 // preparing it again into the same statement object for each item. A failing
 // insert does not stop the others. The number of rows stored, 0 when the
-// transaction could not be committed.
+// transaction could not be committed: then it is rolled back, so that the
+// rows reported as not stored do not stay pending on the connection for the
+// next writer to commit or discard.
 template <typename Items, typename Bind>
 int InsertEachInTransaction(SQLiteDB& db, const char* sql, const Items& items, Bind&& bind)
 {
@@ -102,5 +104,5 @@ int InsertEachInTransaction(SQLiteDB& db, const char* sql, const Items& items, B
             ++stored;
     }
     statement.Finalize();
-    return transaction.Commit() ? stored : 0;
+    return CommitIf(transaction, true) ? stored : 0;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+
 namespace {
 
 TEST(LightFrameStore, MissingFileIsCreatedEmptyBesideTheProgram)
@@ -67,6 +69,19 @@ TEST(LightFrameStore, StoreThatCannotOpenListsNothing)
     std::vector<LightFrame> frames(1);
     EXPECT_EQ(store.ListLightFrames(3, frames), 0);
     EXPECT_TRUE(frames.empty());
+}
+
+TEST(LightFrameStore, DamagedStoreListsNothing)
+{
+    for (const std::string& content : {std::string(2048, 'z'), std::string("SQLite format 3\0", 16)}) {
+        ScratchFolder module;
+        std::ofstream(module.Db("lightlayer_v1.data"), std::ios::binary) << content;
+        LightFrameDatabase store;
+        store.OpenLightFrames(module.AsText());
+        std::vector<LightFrame> frames(1);
+        EXPECT_EQ(store.ListLightFrames(3, frames), 0);
+        EXPECT_TRUE(frames.empty());
+    }
 }
 
 }

@@ -1,3 +1,4 @@
+#include "FilePermissionsHonoured.h"
 #include "ScratchFolder.h"
 #include "store/ProfileDatabase.h"
 #include "store/StatementSteps.h"
@@ -225,6 +226,7 @@ class ProfileDatabaseBadFile : public ProfileDatabaseFile, public testing::WithP
 
 TEST_P(ProfileDatabaseBadFile, EveryOperationFailsWithoutCrashing)
 {
+    FilePermissionsHonoured asUser;
     GetParam().spoil(DbFile());
     EXPECT_EQ(db_.OpenForModel(folder_.AsText(), kModel), GetParam().opens);
     ExpectEveryOperationFails(db_);
@@ -251,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileDatabaseBadFile, testing::Values(
         WriteFile(f, bytes.substr(0, 100));
     }, true},
     BadFileCase{"folder_missing", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, false},
-    BadFileCase{"path_is_a_folder", [](const fs::path& f) { fs::create_directory(f); }, false}),
+    BadFileCase{"path_is_a_folder", [](const fs::path& f) { fs::create_directory(f); }, false},
+    BadFileCase{"folder_read_only", [](const fs::path& f) {
+        fs::permissions(f.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileDatabaseFile, ReadOnlyFileStillReadsButRefusesWrites)
@@ -261,8 +266,10 @@ TEST_F(ProfileDatabaseFile, ReadOnlyFileStillReadsButRefusesWrites)
     const int macro = db_.AddMacro(u"m");
     ASSERT_EQ(db_.SaveKeyAction({0, profile, 0, 4, 0, u"", 3, macro, 0, 0, u""}), 1);
     db_.CloseDatabase();
+    const std::string before = ReadFile(DbFile());
     fs::permissions(DbFile(), fs::perms::owner_read | fs::perms::group_read);
     fs::permissions(DbFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    FilePermissionsHonoured asUser;
     if (std::ofstream(DbFile(), std::ios::app))
         GTEST_SKIP() << "running with rights that ignore file permissions";
 
@@ -271,10 +278,16 @@ TEST_F(ProfileDatabaseFile, ReadOnlyFileStillReadsButRefusesWrites)
     EXPECT_TRUE(db_.GetProfileName(profile, name));
     EXPECT_EQ(name, u"Work");
     EXPECT_EQ(db_.AddProfile({0, u"x", 0, u"", 0}), 0);
+    EXPECT_FALSE(db_.RenameProfile(profile, u"y"));
     EXPECT_EQ(db_.SaveKeyAction({0, profile, 0, 4, 0, u"", 3, macro, 0, 0, u""}), 0);
+    EXPECT_EQ(db_.AddKeyLights({{0, profile, 128, 4, 0xFF}}), 0);
     EXPECT_FALSE(db_.DeleteMacro(macro));
     KeyAction kept;
     EXPECT_TRUE(db_.GetKeyAction(profile, 0, 4, kept));
+    db_.CloseDatabase();
+    EXPECT_EQ(ReadFile(DbFile()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(DbFile().parent_path()), fs::directory_iterator()), 1)
+        << "no journal or other file beside the database";
 }
 
 TEST_F(ProfileDatabaseFile, FolderOrModelNameThatWouldLeaveTheDataFolderIsRefused)

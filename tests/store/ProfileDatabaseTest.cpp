@@ -170,6 +170,45 @@ TEST_F(ProfileDb, FailedDeleteMacroRemovesNothing)
     EXPECT_EQ(db_.CountMacroRecords(1), 1);
 }
 
+// Another program reading the file (a second instance, a backup, the sqlite3
+// tool) keeps its read lock, so a writer's commit is refused. The writer must
+// report the failure, keep nothing of it, and leave the connection usable.
+TEST_F(ProfileDb, WritersWhoseCommitIsRefusedStoreNothing)
+{
+    db_.AddMacroRecords({{0, 1, 2, 0, 4, 10, u""}});
+    std::vector<KeyLight> slot;
+    for (int key = 4; key < 4 + 87; ++key)
+        slot.push_back({0, 1, 128, key, 0xFF});
+
+    SQLiteDB reader;
+    SQLiteStatement hold;
+    ASSERT_TRUE(reader.Open(db_.FilePath().c_str(), {}, SQLITE_OPEN_READONLY));
+    ASSERT_EQ(reader.Execute("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(reader.Prepare(hold, "SELECT count(*) FROM t_macro_data"), SQLITE_OK);
+    ASSERT_EQ(hold.Step(), SQLITE_ROW);
+
+    std::vector<KeyLight> lights;
+    EXPECT_EQ(db_.AddKeyLights(slot), 0);
+    EXPECT_EQ(db_.ListKeyLights(128, lights), 0);
+    db_.AddMacroRecords({{0, 1, 3, 1, 4, 10, u""}});
+    EXPECT_EQ(db_.CountMacroRecords(1), 1);
+    EXPECT_EQ(db_.SaveKeyAction(Bound(1, 0, 4, 9)), 0);
+    KeyAction kept;
+    ASSERT_TRUE(db_.GetKeyAction(1, 0, 4, kept));
+    EXPECT_EQ(kept.macro_value, 1);
+    EXPECT_FALSE(db_.DeleteMacro(1));
+    MacroInfo macro;
+    EXPECT_TRUE(db_.GetMacro(1, macro));
+    EXPECT_TRUE(db_.GetKeyAction(1, 0, 4, kept));
+
+    hold.Finalize();
+    ASSERT_EQ(reader.Execute("END"), SQLITE_OK);
+    EXPECT_EQ(db_.AddKeyLights(slot), 87);
+    db_.CloseDatabase();
+    ASSERT_TRUE(db_.OpenForModel(folder_.AsText(), u"ORVA 87_V1"));
+    EXPECT_EQ(db_.ListKeyLights(128, lights), 87) << "the later write reached the file";
+}
+
 TEST_F(ProfileDb, MacroDefaultsFullInsertAndSettings)
 {
     MacroInfo info;
@@ -306,6 +345,13 @@ TEST_F(ProfileDb, TextsOutsideAsciiAndTheBmpSurviveEveryTextColumn)
     db_.AddLightSetting(light);
     ASSERT_TRUE(db_.GetLightSetting(profile, 1, light));
     EXPECT_EQ(light.name, t);
+
+    // The text a "paste text" key types is whatever the user wrote.
+    const int other = db_.AddKeyOtherData(t, t, 3);
+    Text description, parameter;
+    int type = 0;
+    db_.GetKeyOtherData(other, description, parameter, type);
+    EXPECT_EQ(std::tie(description, parameter), std::tie(t, t));
 
     SQLiteStatement raw;
     ASSERT_EQ(db_.Prepare(raw, "SELECT name FROM t_macro_data WHERE macro_id = 2"), SQLITE_OK);
