@@ -96,14 +96,33 @@ TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
     autostart->PerformClick();
     EXPECT_FALSE(autostart_.IsAutostartEnabled());
 
-    const Text english = Control(39)->GetText();
+    // Every caption of the window follows the language at once, the page's
+    // own included.
+    const struct {
+        int id;
+        int text;
+        bool tooltip;
+    } captions[] = {{39, 56, false},  {52, 60, false},  {123, 150, false}, {125, 151, false},
+                    {126, 152, false}, {127, 153, false}, {128, 156, false}, {129, 157, false},
+                    {41, 171, true},   {42, 3, true},     {44, 5, true}};
+    const auto caption = [&](const auto& c) { return c.tooltip ? Control(c.id)->GetTooltip() : Control(c.id)->GetText(); };
+    std::vector<Text> english;
+    for (const auto& c : captions) {
+        EXPECT_EQ(caption(c), TextOf(c.text)) << c.id;
+        english.push_back(caption(c));
+    }
     auto* languages = window_->FindControl<MComboBox>(124);
     ASSERT_EQ(languages->GetCurData(), 1033);
     languages->PerformChoose(0);
     EXPECT_EQ(window_->Context().languageId, 2052);
     EXPECT_EQ(settings_.ReadLanguageSetting(), 2052);
-    EXPECT_NE(Control(39)->GetText(), english);
-    EXPECT_EQ(Control(39)->GetText(), TextOf(56));
+    for (size_t i = 0; i < std::size(captions); ++i) {
+        EXPECT_NE(caption(captions[i]), english[i]) << captions[i].id;
+        EXPECT_EQ(caption(captions[i]), TextOf(captions[i].text)) << captions[i].id;
+    }
+    MTabItemInfo info;
+    ASSERT_TRUE(Tabs()->GetItemInfo(4, info));
+    EXPECT_EQ(info.text, TextOf(56));
 }
 
 TEST_F(MainWindow, Screenshots)
