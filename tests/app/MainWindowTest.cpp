@@ -1,8 +1,10 @@
 #include "ui/CCheckButton.h"
 #include "ui/MComboBox.h"
+#include "ui/QtText.h"
 
 #include "ControllerFixture.h"
 
+#include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
 
@@ -148,6 +150,44 @@ TEST_F(MainWindow, Screenshots)
         Stop();
         keyboards_->Unplug("framed");
     }
+}
+
+// Every image that the windows and pages name is in the shipped skin, with
+// its states side by side, and the wait dialog's picture moves.
+TEST(ShippedSkin, HoldsEveryImageTheWindowsName)
+{
+    const QString folder = ToQString(GetModuleFolder() + u"skins/" + Manager::Instance().GetTheme() + u"/");
+    const struct {
+        const char* file;
+        int states;
+    } images[] = {
+        {"main_bkg.png", 1},          {"bk_prompt.png", 1},           {"logo/logo.png", 1},
+        {"DeviceDriver.ico", 1},      {"main_sysbtn_close.png", 4},   {"main_sysbtn_min.png", 4},
+        {"main_sysbtn_website.png", 4}, {"sysbtn_close.png", 4},      {"imgbtn_add.png", 4},
+        {"imgbtn_del.png", 4},        {"imgbtn_edit.png", 4},         {"imgbtn_reset.png", 4},
+        {"imgbtn_import.png", 4},     {"imgbtn_export.png", 4},       {"btn_record_del.png", 4},
+        {"btn_record_up.png", 4},     {"btn_record_down.png", 4},     {"btn_record_time.png", 4},
+        {"btn_apply.png", 4},         {"img_combobox.png", 4},        {"btn_checkbox.png", 8},
+        {"btn_radiobox.png", 8},      {"img_device_state.png", 4},    {"img_edit.png", 1},
+        {"icon/tab_home.png", 4},     {"icon/tab_customkey.png", 4},  {"icon/tab_macro.png", 4},
+        {"icon/tab_light.png", 4},    {"icon/tab_config.png", 4},     {"icon/icon_keyboard.png", 1},
+        {"icon/icon_macro.png", 1},   {"icon/icon_lightmode.png", 1}, {"icon/icon_config.png", 1},
+        {"icon/icon_circle.png", 1},  {"icon/icon_menu.png", 1},
+    };
+    for (const auto& image : images) {
+        const QImage loaded(folder + QString::fromLatin1(image.file));
+        ASSERT_FALSE(loaded.isNull()) << image.file;
+        EXPECT_EQ(loaded.width() % image.states, 0) << image.file;
+    }
+
+    QImageReader loading(folder + QStringLiteral("loading.gif"));
+    ASSERT_TRUE(loading.canRead());
+    std::vector<QImage> frames;
+    for (QImage frame = loading.read(); !frame.isNull(); frame = loading.read())
+        frames.push_back(frame);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].size(), QSize(100, 100));
+    EXPECT_NE(frames[0], frames[1]);
 }
 
 } // namespace
