@@ -86,6 +86,18 @@ TEST_F(MainWindow, FirstStartShowsWhatIsAttached)
     }
 }
 
+TEST_F(MainWindow, HeaderButtonsOpenTheWebsiteAndTheStore)
+{
+    Start({});
+    ASSERT_FALSE(window_->Software().websiteAddress.empty());
+    Control(44)->PerformClick();
+    EXPECT_EQ(shell_.opened, std::vector<Text>{window_->Software().websiteAddress});
+    // The store button is not part of this window, but its notification is served.
+    EXPECT_EQ(Control(45), nullptr);
+    window_->SendNotification(45, 2, 0, 0);
+    EXPECT_EQ(shell_.opened.back(), window_->Software().storeAddress);
+}
+
 TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
 {
     Start({"legacy"});
