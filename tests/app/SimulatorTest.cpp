@@ -67,6 +67,34 @@ TEST_F(Simulator, RunsAScriptThatPlugsDumpsAndQuits)
         << ReadFile(home_ / "reports.log");
 }
 
+TEST_F(Simulator, AnswersTheMessageBoxAndTheClosePrompt)
+{
+    const std::string script = "idle\n"
+                               "notify 127 2    # the settings reset asks first\n"
+                               "wait 300\n"
+                               "dump " + (home_ / "question.txt") + "\n"
+                               "answer 2\n"
+                               "wait 100\n"
+                               "dump " + (home_ / "answered.txt") + "\n"
+                               "tray command 200\n"
+                               "wait 300\n"
+                               "prompt 2        # the close button ends the program\n"
+                               "wait 100\n"
+                               "click 41\n"
+                               "wait 3000\n"
+                               "dump " + (home_ / "never.txt") + "\n";
+    EXPECT_EQ(Run(script), 0);
+    EXPECT_NE(ReadFile(home_ / "question.txt").find("window \"MessageBox\" visible=1"), std::string::npos);
+    EXPECT_EQ(ReadFile(home_ / "answered.txt").find("MessageBox"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home_ / "never.txt"));
+    std::string stored;
+    for (const auto& entry : fs::recursive_directory_iterator(home_ / "config")) {
+        if (entry.path().filename() == "settings.ini")
+            stored = ReadFile(entry.path());
+    }
+    EXPECT_NE(stored.find("exit_mode=2"), std::string::npos) << stored;
+}
+
 TEST_F(Simulator, AFailingCommandEndsWithStatusTwo)
 {
     const struct {
