@@ -1,9 +1,11 @@
 #include "ui/CCheckButton.h"
 #include "ui/MComboBox.h"
 #include "ui/QtText.h"
+#include "ui/Theme.h"
 
 #include "ControllerFixture.h"
 
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
@@ -137,6 +139,33 @@ TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
     MTabItemInfo info;
     ASSERT_TRUE(Tabs()->GetItemInfo(4, info));
     EXPECT_EQ(info.text, TextOf(56));
+}
+
+// The home and settings pages' captions are shown whole in both languages,
+// not cut off with an ellipsis.
+TEST_F(MainWindow, CaptionsFitTheirAreasInBothLanguages)
+{
+    const struct {
+        int id;
+        std::vector<int> texts;
+        int padding; // the control's own margins around its text
+    } captions[] = {
+        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61}, 4},    {123, {150}, 4},  {125, {151}, 24 + 8},
+        {127, {153}, 12},              {128, {156}, 12},     {129, {157}, 12},
+    };
+    for (int32_t language : {1033, 2052}) {
+        Start({}, language);
+        for (const auto& caption : captions) {
+            MControl* control = Control(caption.id);
+            const QFontMetrics metrics(theme::Font(control->GetFontSize()));
+            for (const int text : caption.texts) {
+                EXPECT_LE(metrics.horizontalAdvance(ToQString(TextOf(text))),
+                          control->GetRect().Width() - caption.padding)
+                    << "language " << language << " control " << caption.id << " text " << text;
+            }
+        }
+        Stop();
+    }
 }
 
 TEST_F(MainWindow, Screenshots)
