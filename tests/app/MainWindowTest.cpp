@@ -2,10 +2,12 @@
 #include "ui/MComboBox.h"
 #include "ui/QtText.h"
 #include "ui/Theme.h"
+#include "ui/UpgradeButton.h"
 
 #include "ControllerFixture.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QWidget>
@@ -139,6 +141,30 @@ TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
     MTabItemInfo info;
     ASSERT_TRUE(Tabs()->GetItemInfo(4, info));
     EXPECT_EQ(info.text, TextOf(56));
+}
+
+TEST_F(MainWindow, UpdateButtonsMarkAnAvailableUpdate)
+{
+    Start({"legacy"});
+    Tabs()->PerformClickItem(4);
+    for (const int id : {128, 129}) {
+        auto* button = window_->FindControl<UpgradeButton>(id);
+        ASSERT_NE(button, nullptr);
+        const auto corner = [&] {
+            return UiCall([&] {
+                const QImage shot = button->GetWidget()->grab().toImage();
+                return shot.pixelColor(shot.width() - 10, 10);
+            });
+        };
+        EXPECT_EQ(button->GetUpgradeStatus(), 0);
+        const QColor plain = corner();
+        button->SetUpgradeStatus(1);
+        EXPECT_NE(corner(), plain) << id;
+        if (id == 128)
+            SaveScreenshot("settings-update-available");
+        button->SetUpgradeStatus(0);
+        EXPECT_EQ(corner(), plain) << id;
+    }
 }
 
 // The home and settings pages' captions are shown whole in both languages,
