@@ -1,3 +1,4 @@
+#include "app/CUIMessageBox.h"
 #include "ui/CCheckButton.h"
 #include "ui/MComboBox.h"
 #include "ui/QtText.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -141,6 +143,21 @@ TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
     MTabItemInfo info;
     ASSERT_TRUE(Tabs()->GetItemInfo(4, info));
     EXPECT_EQ(info.text, TextOf(56));
+}
+
+TEST_F(MainWindow, KeyboardArrivalClosesAnOpenQuestionAsCancelled)
+{
+    Start({});
+    QTimer::singleShot(50, [&] {
+        keyboards_->Plug("legacy");
+        window_->SetLastChange(1, 1);
+        window_->QueueTask(2);
+    });
+    // Should the refresh leave the box open, the test goes on with a yes.
+    QTimer::singleShot(5000, [] { CUIMessageBox::AnswerOpenBox(1); });
+    EXPECT_EQ(ShowMessageBox(window_.get(), TextOf(167), TextOf(168), 4, window_->Texts()), 2);
+    WaitIdle();
+    EXPECT_EQ(Control(52)->GetText(), TextOf(60));
 }
 
 TEST_F(MainWindow, UpdateButtonsMarkAnAvailableUpdate)
