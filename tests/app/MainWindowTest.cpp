@@ -145,6 +145,32 @@ TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
     EXPECT_EQ(info.text, TextOf(56));
 }
 
+// The settings reset returns to the user's own language where one of the two
+// is the user's, and keeps the language shown where neither is.
+TEST_F(MainWindow, SettingsResetReturnsToTheUsersLanguage)
+{
+    const struct {
+        int32_t before;
+        const char* locale;
+        int32_t after;
+    } cases[] = {{1033, "zh_CN.UTF-8", 2052}, {2052, "en_US.UTF-8", 1033}, {2052, "de_DE.UTF-8", 2052}};
+    const char* saved = std::getenv("LC_ALL");
+    const std::string oldLocale = saved ? saved : "";
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        Start({}, c.before);
+        QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+        window_->SendNotification(127, 2, 0, 0);
+        WaitIdle();
+        EXPECT_EQ(window_->Context().languageId, c.after) << c.locale;
+        EXPECT_EQ(settings_.ReadLanguageSetting(), c.after) << c.locale;
+        EXPECT_EQ(window_->FindControl<MComboBox>(124)->GetCurData(), c.after) << c.locale;
+        EXPECT_EQ(Control(127)->GetText(), TextOf(153)) << c.locale;
+        Stop();
+    }
+    saved ? ::setenv("LC_ALL", oldLocale.c_str(), 1) : ::unsetenv("LC_ALL");
+}
+
 TEST_F(MainWindow, KeyboardArrivalClosesAnOpenQuestionAsCancelled)
 {
     Start({});
