@@ -588,9 +588,10 @@ void KeyboardDlg::RefreshTexts()
             tabs->SetItemText(index, texts_.LoadText(pageTitle(tabs->GetItemID(index), true)));
     }
     SetText(ids::kStatusText, keyboardPresent_ ? 60 : 61);
+    // The key, profile, lighting and macro pages renew their own texts here
+    // as they are built.
+    RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
-    // The key, profile, lighting, macro and settings pages renew their own
-    // texts here as they are built.
 }
 
 void KeyboardDlg::SettingsReset()

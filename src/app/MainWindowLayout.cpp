@@ -31,6 +31,16 @@ constexpr int kSettingsPanel = 122;
 constexpr int kLanguageTitle = 123;
 constexpr int kSettingsPicture = 130;
 
+// The settings page's captions; the language selector's entries name each
+// language in its own words and stay as they are.
+constexpr struct {
+    int id;
+    int text;
+} kSettingsTexts[] = {
+    {kLanguageTitle, 150},           {ids::kAutostartBox, 151},         {ids::kResetKeysButton, 152},
+    {ids::kSettingsResetButton, 153}, {ids::kSoftwareUpdateButton, 156}, {ids::kFirmwareUpdateButton, 157},
+};
+
 struct TabItem {
     int item;
     int text;
@@ -123,23 +133,20 @@ void BuildSettingsPage(MDialog& window, const TextCatalogue& texts, const MainWi
 {
     MControl* page = window.FindControl(kFirstPage + 4);
     Make<CArea>(window, kSettingsPanel, Text(), page)->SetTransparent(20, 20, MakeRgb(55, 55, 55));
-    Make<MText>(window, kLanguageTitle, texts.LoadText(150), page)->SetVAlignment(MControlFont::kVAlignCenter);
+    Make<MText>(window, kLanguageTitle, Text(), page)->SetVAlignment(MControlFont::kVAlignCenter);
     auto* languages = Make<MComboBox>(window, ids::kLanguageSelector, Text(), page);
     languages->SetImage(u"img_combobox.png", 4);
     languages->AddString(u"Chinese(简体中文)", 2052);
     languages->AddString(u"English", 1033);
     languages->SelectData(setup.languageId);
-    auto* autostart = Make<CCheckButton>(window, ids::kAutostartBox, texts.LoadText(151), page);
+    auto* autostart = Make<CCheckButton>(window, ids::kAutostartBox, Text(), page);
     autostart->SetImage(u"btn_checkbox.png", 8);
     autostart->SetCheck(setup.autostartEnabled ? 1 : 0);
-    const struct {
-        int id;
-        int text;
-    } buttons[] = {{ids::kResetKeysButton, 152}, {ids::kSettingsResetButton, 153}};
-    for (const auto& button : buttons)
-        Make<MButton>(window, button.id, texts.LoadText(button.text), page)->SetImage(u"btn_apply.png", 4);
-    for (const auto& button : {std::pair{ids::kSoftwareUpdateButton, 156}, std::pair{ids::kFirmwareUpdateButton, 157}})
-        Make<UpgradeButton>(window, button.first, texts.LoadText(button.second), page)->SetImage(u"btn_apply.png", 4);
+    for (const int id : {ids::kResetKeysButton, ids::kSettingsResetButton})
+        Make<MButton>(window, id, Text(), page)->SetImage(u"btn_apply.png", 4);
+    for (const int id : {ids::kSoftwareUpdateButton, ids::kFirmwareUpdateButton})
+        Make<UpgradeButton>(window, id, Text(), page)->SetImage(u"btn_apply.png", 4);
+    RefreshSettingsPageTexts(window, texts);
     // The third keyboard picture carries the layout's light colour for the
     // settings; the layout loader gives it the keyboard's area, where it would
     // cover the settings, so it stays hidden.
@@ -157,6 +164,14 @@ void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWind
     // order, as they arrive.
     BuildSettingsPage(window, texts, setup);
     PlaceMainWindow(window, window.GetClientWidth(), window.GetClientHeight());
+}
+
+void RefreshSettingsPageTexts(MDialog& window, const TextCatalogue& texts)
+{
+    for (const auto& caption : kSettingsTexts) {
+        if (MControl* control = window.FindControl(caption.id))
+            control->SetText(texts.LoadText(caption.text));
+    }
 }
 
 void PlaceMainWindow(MDialog& window, int w, int h)

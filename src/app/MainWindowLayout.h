@@ -19,6 +19,9 @@ struct MainWindowSetup {
 // pages fill their own containers. Ends with one placement.
 void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWindowSetup& setup);
 
+// Gives the settings page's captions the texts of the current language.
+void RefreshSettingsPageTexts(MDialog& window, const TextCatalogue& texts);
+
 // Places every control for the client size; does nothing before the window's
 // controls exist (the close button is the last of the header).
 void PlaceMainWindow(MDialog& window, int width, int height);

@@ -23,10 +23,17 @@
 #include <string>
 #include <vector>
 
+// Opens nothing; keeps the addresses it was asked to open.
 class NoShell : public Shell {
 public:
-    bool OpenAddress(const Text&) override { return true; }
+    bool OpenAddress(const Text& address) override
+    {
+        opened.push_back(address);
+        return true;
+    }
     bool StartProgram(const Text&) override { return true; }
+
+    std::vector<Text> opened;
 };
 
 // A main window of type Window in private surroundings: its own settings

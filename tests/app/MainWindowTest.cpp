@@ -1,9 +1,17 @@
+#include "app/CUIMessageBox.h"
 #include "ui/CCheckButton.h"
 #include "ui/MComboBox.h"
+#include "ui/QtText.h"
+#include "ui/Theme.h"
+#include "ui/UpgradeButton.h"
 
 #include "ControllerFixture.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -84,6 +92,18 @@ TEST_F(MainWindow, FirstStartShowsWhatIsAttached)
     }
 }
 
+TEST_F(MainWindow, HeaderButtonsOpenTheWebsiteAndTheStore)
+{
+    Start({});
+    ASSERT_FALSE(window_->Software().websiteAddress.empty());
+    Control(44)->PerformClick();
+    EXPECT_EQ(shell_.opened, std::vector<Text>{window_->Software().websiteAddress});
+    // The store button is not part of this window, but its notification is served.
+    EXPECT_EQ(Control(45), nullptr);
+    window_->SendNotification(45, 2, 0, 0);
+    EXPECT_EQ(shell_.opened.back(), window_->Software().storeAddress);
+}
+
 TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
 {
     Start({"legacy"});
@@ -96,14 +116,125 @@ TEST_F(MainWindow, SettingsPageChangesLanguageAndAutostart)
     autostart->PerformClick();
     EXPECT_FALSE(autostart_.IsAutostartEnabled());
 
-    const Text english = Control(39)->GetText();
+    // Every caption of the window follows the language at once, the page's
+    // own included.
+    const struct {
+        int id;
+        int text;
+        bool tooltip;
+    } captions[] = {{39, 56, false},  {52, 60, false},  {123, 150, false}, {125, 151, false},
+                    {126, 152, false}, {127, 153, false}, {128, 156, false}, {129, 157, false},
+                    {41, 171, true},   {42, 3, true},     {44, 5, true}};
+    const auto caption = [&](const auto& c) { return c.tooltip ? Control(c.id)->GetTooltip() : Control(c.id)->GetText(); };
+    std::vector<Text> english;
+    for (const auto& c : captions) {
+        EXPECT_EQ(caption(c), TextOf(c.text)) << c.id;
+        english.push_back(caption(c));
+    }
     auto* languages = window_->FindControl<MComboBox>(124);
     ASSERT_EQ(languages->GetCurData(), 1033);
     languages->PerformChoose(0);
     EXPECT_EQ(window_->Context().languageId, 2052);
     EXPECT_EQ(settings_.ReadLanguageSetting(), 2052);
-    EXPECT_NE(Control(39)->GetText(), english);
-    EXPECT_EQ(Control(39)->GetText(), TextOf(56));
+    for (size_t i = 0; i < std::size(captions); ++i) {
+        EXPECT_NE(caption(captions[i]), english[i]) << captions[i].id;
+        EXPECT_EQ(caption(captions[i]), TextOf(captions[i].text)) << captions[i].id;
+    }
+    MTabItemInfo info;
+    ASSERT_TRUE(Tabs()->GetItemInfo(4, info));
+    EXPECT_EQ(info.text, TextOf(56));
+}
+
+// The settings reset returns to the user's own language where one of the two
+// is the user's, and keeps the language shown where neither is.
+TEST_F(MainWindow, SettingsResetReturnsToTheUsersLanguage)
+{
+    const struct {
+        int32_t before;
+        const char* locale;
+        int32_t after;
+    } cases[] = {{1033, "zh_CN.UTF-8", 2052}, {2052, "en_US.UTF-8", 1033}, {2052, "de_DE.UTF-8", 2052}};
+    const char* saved = std::getenv("LC_ALL");
+    const std::string oldLocale = saved ? saved : "";
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        Start({}, c.before);
+        QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+        window_->SendNotification(127, 2, 0, 0);
+        WaitIdle();
+        EXPECT_EQ(window_->Context().languageId, c.after) << c.locale;
+        EXPECT_EQ(settings_.ReadLanguageSetting(), c.after) << c.locale;
+        EXPECT_EQ(window_->FindControl<MComboBox>(124)->GetCurData(), c.after) << c.locale;
+        EXPECT_EQ(Control(127)->GetText(), TextOf(153)) << c.locale;
+        Stop();
+    }
+    saved ? ::setenv("LC_ALL", oldLocale.c_str(), 1) : ::unsetenv("LC_ALL");
+}
+
+TEST_F(MainWindow, KeyboardArrivalClosesAnOpenQuestionAsCancelled)
+{
+    Start({});
+    QTimer::singleShot(50, [&] {
+        keyboards_->Plug("legacy");
+        window_->SetLastChange(1, 1);
+        window_->QueueTask(2);
+    });
+    // Should the refresh leave the box open, the test goes on with a yes.
+    QTimer::singleShot(5000, [] { CUIMessageBox::AnswerOpenBox(1); });
+    EXPECT_EQ(ShowMessageBox(window_.get(), TextOf(167), TextOf(168), 4, window_->Texts()), 2);
+    WaitIdle();
+    EXPECT_EQ(Control(52)->GetText(), TextOf(60));
+}
+
+TEST_F(MainWindow, UpdateButtonsMarkAnAvailableUpdate)
+{
+    Start({"legacy"});
+    Tabs()->PerformClickItem(4);
+    for (const int id : {128, 129}) {
+        auto* button = window_->FindControl<UpgradeButton>(id);
+        ASSERT_NE(button, nullptr);
+        const auto corner = [&] {
+            return UiCall([&] {
+                const QImage shot = button->GetWidget()->grab().toImage();
+                return shot.pixelColor(shot.width() - 10, 10);
+            });
+        };
+        EXPECT_EQ(button->GetUpgradeStatus(), 0);
+        const QColor plain = corner();
+        button->SetUpgradeStatus(1);
+        EXPECT_NE(corner(), plain) << id;
+        if (id == 128)
+            SaveScreenshot("settings-update-available");
+        button->SetUpgradeStatus(0);
+        EXPECT_EQ(corner(), plain) << id;
+    }
+}
+
+// The home and settings pages' captions are shown whole in both languages,
+// not cut off with an ellipsis.
+TEST_F(MainWindow, CaptionsFitTheirAreasInBothLanguages)
+{
+    const struct {
+        int id;
+        std::vector<int> texts;
+        int padding; // the control's own margins around its text
+    } captions[] = {
+        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61}, 4},    {123, {150}, 4},  {125, {151}, 24 + 8},
+        {127, {153}, 12},              {128, {156}, 12},     {129, {157}, 12},
+    };
+    for (int32_t language : {1033, 2052}) {
+        Start({}, language);
+        for (const auto& caption : captions) {
+            MControl* control = Control(caption.id);
+            const QFontMetrics metrics(theme::Font(control->GetFontSize()));
+            for (const int text : caption.texts) {
+                EXPECT_LE(metrics.horizontalAdvance(ToQString(TextOf(text))),
+                          control->GetRect().Width() - caption.padding)
+                    << "language " << language << " control " << caption.id << " text " << text;
+            }
+        }
+        Stop();
+    }
 }
 
 TEST_F(MainWindow, Screenshots)
@@ -129,6 +260,44 @@ TEST_F(MainWindow, Screenshots)
         Stop();
         keyboards_->Unplug("framed");
     }
+}
+
+// Every image that the windows and pages name is in the shipped skin, with
+// its states side by side, and the wait dialog's picture moves.
+TEST(ShippedSkin, HoldsEveryImageTheWindowsName)
+{
+    const QString folder = ToQString(GetModuleFolder() + u"skins/" + Manager::Instance().GetTheme() + u"/");
+    const struct {
+        const char* file;
+        int states;
+    } images[] = {
+        {"main_bkg.png", 1},          {"bk_prompt.png", 1},           {"logo/logo.png", 1},
+        {"DeviceDriver.ico", 1},      {"main_sysbtn_close.png", 4},   {"main_sysbtn_min.png", 4},
+        {"main_sysbtn_website.png", 4}, {"sysbtn_close.png", 4},      {"imgbtn_add.png", 4},
+        {"imgbtn_del.png", 4},        {"imgbtn_edit.png", 4},         {"imgbtn_reset.png", 4},
+        {"imgbtn_import.png", 4},     {"imgbtn_export.png", 4},       {"btn_record_del.png", 4},
+        {"btn_record_up.png", 4},     {"btn_record_down.png", 4},     {"btn_record_time.png", 4},
+        {"btn_apply.png", 4},         {"img_combobox.png", 4},        {"btn_checkbox.png", 8},
+        {"btn_radiobox.png", 8},      {"img_device_state.png", 4},    {"img_edit.png", 1},
+        {"icon/tab_home.png", 4},     {"icon/tab_customkey.png", 4},  {"icon/tab_macro.png", 4},
+        {"icon/tab_light.png", 4},    {"icon/tab_config.png", 4},     {"icon/icon_keyboard.png", 1},
+        {"icon/icon_macro.png", 1},   {"icon/icon_lightmode.png", 1}, {"icon/icon_config.png", 1},
+        {"icon/icon_circle.png", 1},  {"icon/icon_menu.png", 1},
+    };
+    for (const auto& image : images) {
+        const QImage loaded(folder + QString::fromLatin1(image.file));
+        ASSERT_FALSE(loaded.isNull()) << image.file;
+        EXPECT_EQ(loaded.width() % image.states, 0) << image.file;
+    }
+
+    QImageReader loading(folder + QStringLiteral("loading.gif"));
+    ASSERT_TRUE(loading.canRead());
+    std::vector<QImage> frames;
+    for (QImage frame = loading.read(); !frame.isNull(); frame = loading.read())
+        frames.push_back(frame);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].size(), QSize(100, 100));
+    EXPECT_NE(frames[0], frames[1]);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -22,7 +24,7 @@ std::string ReadFile(const std::string& path)
 // Runs the simulator in a private home with the given script.
 class Simulator : public testing::Test {
 protected:
-    int Run(const std::string& script, const std::string& emulator = "both")
+    int Run(const std::string& script, const std::string& emulator = "both", const std::string& display = "")
     {
         std::ofstream(home_ / "script.txt") << script;
         fs::create_directories(home_ / "run");
@@ -32,7 +34,8 @@ protected:
             "XDG_CONFIG_HOME=" + (home_ / "config"),
             "XDG_DATA_HOME=" + (home_ / "data"),
             "XDG_RUNTIME_DIR=" + (home_ / "run"),
-            "QT_QPA_PLATFORM=offscreen",
+            display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
+            "DISPLAY=" + display,
             "ORVA87_EMULATOR=" + emulator,
             "ORVA87_EMULATOR_LOG=" + (home_ / "reports.log"),
             "ORVA87_AUTOMATION=" + (home_ / "script.txt"),
@@ -65,6 +68,74 @@ TEST_F(Simulator, RunsAScriptThatPlugsDumpsAndQuits)
     // The request report of the legacy keyboard is in the report log.
     EXPECT_NE(ReadFile(home_ / "reports.log").find("in:legacy 05 00 12 00"), std::string::npos)
         << ReadFile(home_ / "reports.log");
+}
+
+TEST_F(Simulator, AnswersTheMessageBoxAndTheClosePrompt)
+{
+    const std::string script = "idle\n"
+                               "notify 127 2    # the settings reset asks first\n"
+                               "wait 300\n"
+                               "dump " + (home_ / "question.txt") + "\n"
+                               "answer 2\n"
+                               "wait 100\n"
+                               "dump " + (home_ / "answered.txt") + "\n"
+                               "tray command 200\n"
+                               "wait 300\n"
+                               "prompt 2        # the close button ends the program\n"
+                               "wait 100\n"
+                               "click 41\n"
+                               "wait 3000\n"
+                               "dump " + (home_ / "never.txt") + "\n";
+    EXPECT_EQ(Run(script), 0);
+    EXPECT_NE(ReadFile(home_ / "question.txt").find("window \"MessageBox\" visible=1"), std::string::npos);
+    EXPECT_EQ(ReadFile(home_ / "answered.txt").find("MessageBox"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home_ / "never.txt"));
+    std::string stored;
+    for (const auto& entry : fs::recursive_directory_iterator(home_ / "config")) {
+        if (entry.path().filename() == "settings.ini")
+            stored = ReadFile(entry.path());
+    }
+    EXPECT_NE(stored.find("exit_mode=2"), std::string::npos) << stored;
+}
+
+// On a real X display, with and without a system tray: the close button's
+// "hide to the tray" hides the window only where a tray icon can bring it
+// back, and minimises it otherwise.
+TEST_F(Simulator, ClosingToTheTrayLeavesAWayBack)
+{
+    Subprocess display("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(display.WaitForOutput("\n", 5s)) << "Xvfb did not start";
+    const std::string name = ":" + display.Output().substr(0, display.Output().find('\n'));
+    for (const bool tray : {true, false}) {
+        std::unique_ptr<Subprocess> host;
+        if (tray) {
+            host = std::make_unique<Subprocess>(
+                "/usr/bin/trayer",
+                std::vector<std::string>{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                                         "--height", "24"},
+                std::vector<std::string>{"DISPLAY=" + name});
+            std::this_thread::sleep_for(500ms);
+        }
+        const std::string script = "idle\n"
+                                   "tray command 200\n"
+                                   "wait 300\n"
+                                   "prompt 1        # close hides to the tray\n"
+                                   "wait 100\n"
+                                   "click 41\n"
+                                   "wait 300\n"
+                                   "dump " + (home_ / "closed.txt") + "\n"
+                                   "tray click\n"
+                                   "wait 300\n"
+                                   "dump " + (home_ / "back.txt") + "\n"
+                                   "quit\n";
+        EXPECT_EQ(Run(script, "legacy", name), 0) << "tray " << tray;
+        const std::string closed = ReadFile(home_ / "closed.txt");
+        EXPECT_NE(closed.find(tray ? "window \"ORVA 87\" visible=0" : "window \"ORVA 87\" visible=1"),
+                  std::string::npos)
+            << "tray " << tray << "\n" << closed.substr(0, closed.find('\n'));
+        EXPECT_NE(ReadFile(home_ / "back.txt").find("window \"ORVA 87\" visible=1"), std::string::npos)
+            << "tray " << tray;
+    }
 }
 
 TEST_F(Simulator, AFailingCommandEndsWithStatusTwo)

@@ -4,6 +4,7 @@
 // marks: those four unchecked, then checked). Drawn from code so the skin is
 // reproducible and reviewable; run at build time with the output folder.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -390,6 +392,152 @@ void RenderBackgrounds()
     });
 }
 
+// GIF image data of one frame: LZW codes of 8-bit palette indexes, packed
+// least significant bit first into sub-blocks of at most 255 bytes.
+QByteArray LzwBlocks(const QImage& indexed)
+{
+    constexpr int kMinCodeSize = 8;
+    constexpr int kClear = 1 << kMinCodeSize;
+    constexpr int kMaxCode = 4095;
+    QByteArray packed;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    int codeSize = kMinCodeSize + 1;
+    const auto put = [&](int code) {
+        bits |= static_cast<uint32_t>(code) << bitCount;
+        bitCount += codeSize;
+        while (bitCount >= 8) {
+            packed.append(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    // next[code * 256 + index]: the code of that string followed by index, 0 when unknown.
+    std::vector<uint16_t> next(4096 * 256, 0);
+    int maxCode = kClear + 1;
+    put(kClear);
+    int current = -1;
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* line = indexed.constScanLine(y);
+        for (int x = 0; x < indexed.width(); ++x) {
+            const int index = line[x];
+            if (current < 0) {
+                current = index;
+                continue;
+            }
+            if (const uint16_t known = next[current * 256 + index]) {
+                current = known;
+                continue;
+            }
+            put(current);
+            next[current * 256 + index] = static_cast<uint16_t>(++maxCode);
+            if (maxCode >= (1 << codeSize))
+                ++codeSize;
+            if (maxCode == kMaxCode) {
+                put(kClear);
+                std::fill(next.begin(), next.end(), 0);
+                codeSize = kMinCodeSize + 1;
+                maxCode = kClear + 1;
+            }
+            current = index;
+        }
+    }
+    put(current);
+    put(kClear);
+    codeSize = kMinCodeSize + 1;
+    put(kClear + 1);
+    if (bitCount > 0)
+        packed.append(static_cast<char>(bits & 0xFF));
+
+    QByteArray blocks;
+    blocks.append(static_cast<char>(kMinCodeSize));
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray piece = packed.mid(at, 255);
+        blocks.append(static_cast<char>(piece.size()));
+        blocks.append(piece);
+    }
+    blocks.append('\0');
+    return blocks;
+}
+
+void AppendWord(QByteArray& out, int value)
+{
+    out.append(static_cast<char>(value & 0xFF));
+    out.append(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// An endlessly looping GIF of the frames, each shown delayMs, all sharing one
+// palette (Qt has no GIF writer).
+bool SaveGif(const QString& name, const std::vector<QImage>& frames, const QList<QRgb>& palette, int delayMs)
+{
+    const int w = frames.front().width();
+    const int h = frames.front().height();
+    QByteArray gif("GIF89a");
+    AppendWord(gif, w);
+    AppendWord(gif, h);
+    gif.append(static_cast<char>(0xF7)); // a global palette of 256 colours
+    gif.append('\0');
+    gif.append('\0');
+    for (int i = 0; i < 256; ++i) {
+        const QRgb colour = i < palette.size() ? palette[i] : qRgb(0, 0, 0);
+        gif.append(static_cast<char>(qRed(colour)));
+        gif.append(static_cast<char>(qGreen(colour)));
+        gif.append(static_cast<char>(qBlue(colour)));
+    }
+    gif.append(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19));
+    for (const QImage& frame : frames) {
+        gif.append(QByteArray("\x21\xF9\x04\x04", 4)); // each frame replaces the one before
+        AppendWord(gif, delayMs / 10);
+        gif.append(QByteArray("\x00\x00", 2));
+        gif.append('\x2C');
+        AppendWord(gif, 0);
+        AppendWord(gif, 0);
+        AppendWord(gif, w);
+        AppendWord(gif, h);
+        gif.append('\0');
+        gif.append(LzwBlocks(frame.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither)));
+    }
+    gif.append('\x3B');
+    QFile file(g_folder + "/" + name);
+    return file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size();
+}
+
+// The wait dialog's animation: an accent arc running round a dim ring on the
+// dialog's grey, twelve frames a turn.
+void RenderLoadingAnimation()
+{
+    const QColor grey(0x33, 0x33, 0x33);
+    const QColor track(0x4a, 0x4f, 0x5b);
+    QList<QRgb> palette;
+    for (const QColor& to : {kAccent, track}) {
+        for (int i = 0; i < 128; ++i) {
+            const double t = i / 127.0;
+            const auto mix = [t](int from, int to) { return static_cast<int>(std::lround(from + (to - from) * t)); };
+            palette.append(qRgb(mix(grey.red(), to.red()), mix(grey.green(), to.green()), mix(grey.blue(), to.blue())));
+        }
+    }
+    constexpr int kFrames = 12;
+    std::vector<QImage> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        QImage frame(100, 100, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(grey);
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(26, 26, 48, 48);
+        p.setPen(QPen(track, 5));
+        p.drawEllipse(ring);
+        p.setPen(QPen(kAccent, 5, Qt::SolidLine, Qt::RoundCap));
+        // Qt counts arcs in sixteenths of a degree, anticlockwise.
+        p.drawArc(ring, -f * (360 / kFrames) * 16, 100 * 16);
+        p.end();
+        frames.push_back(frame);
+    }
+    if (!SaveGif("loading.gif", frames, palette, 80)) {
+        std::fprintf(stderr, "make_skin: cannot write loading.gif\n");
+        g_ok = false;
+    }
+}
+
 // The window and tray icon: the logo at the sizes a desktop asks for.
 void RenderProgramIcon()
 {
@@ -430,5 +578,6 @@ int main(int argc, char** argv)
     RenderIcons();
     RenderBackgrounds();
     RenderProgramIcon();
+    RenderLoadingAnimation();
     return g_ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -177,20 +178,29 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
         return found;
     };
 
+    // A notification may open a modal window (a message box, the close
+    // prompt) whose loop returns only when it is answered; the script goes on
+    // from that loop, so that a later command can answer it.
+    auto act = [&](std::function<void()> action) {
+        deferred = true;
+        QTimer::singleShot(0, this, std::move(action));
+        QTimer::singleShot(0, this, [this] { Next(); });
+        return true;
+    };
+
     if (command == "notify") {
         if (!needNumbers(1, 2, 4))
             return false;
-        window_.SendNotification(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
-                                 static_cast<WParam>(numbers[2]), static_cast<LParam>(numbers[3]));
-        return true;
+        return act([this, numbers] {
+            window_.SendNotification(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                                     static_cast<WParam>(numbers[2]), static_cast<LParam>(numbers[3]));
+        });
     }
     if (command == "click") {
         if (!needNumbers(1, 1, 1))
             return false;
         MControl* target = control(numbers[0]);
-        if (target)
-            target->PerformClick();
-        return target != nullptr;
+        return target && act([target] { target->PerformClick(); });
     }
     if (command == "choose") {
         if (!needNumbers(1, 2, 2))
@@ -198,16 +208,16 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
         MControl* target = control(numbers[0]);
         const int index = static_cast<int>(numbers[1]);
         if (auto* selector = dynamic_cast<CDeviceCtrl*>(target))
-            selector->PerformChoose(index);
-        else if (auto* combo = dynamic_cast<MComboBox*>(target))
-            combo->PerformChoose(index);
-        else if (auto* list = dynamic_cast<DListBox*>(target))
-            list->PerformClickItem(index);
-        else if (auto* tabs = dynamic_cast<MTabCtrl*>(target))
-            tabs->PerformClickItem(index);
-        else if (target)
+            return act([selector, index] { selector->PerformChoose(index); });
+        if (auto* combo = dynamic_cast<MComboBox*>(target))
+            return act([combo, index] { combo->PerformChoose(index); });
+        if (auto* list = dynamic_cast<DListBox*>(target))
+            return act([list, index] { list->PerformClickItem(index); });
+        if (auto* tabs = dynamic_cast<MTabCtrl*>(target))
+            return act([tabs, index] { tabs->PerformClickItem(index); });
+        if (target)
             error_ = "control " + std::to_string(numbers[0]) + " has no items";
-        return error_.empty();
+        return false;
     }
     if (command == "post") {
         if (!needNumbers(1, 1, 3))
