@@ -28,6 +28,7 @@
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/UiCall.h"
+#include "ui/UpgradeButton.h"
 
 #include <chrono>
 #include <optional>
@@ -48,6 +49,51 @@ constexpr int32_t kSharedProduct = 0x7FFF;
 
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(33);
 constexpr int kWorkerStopWaitMs = 1000;
+// Level reports of the music capture follow each other this many ms apart.
+constexpr int32_t kMusicIntervalMs = 33;
+
+// Virtual-key codes of the browser, volume, media and launch keys.
+constexpr int kFirstMediaKey = 166;
+constexpr int kLastMediaKey = 183;
+
+// The tray menu's and an outside program's requests to end at once.
+constexpr LParam kExitRequestCode = 610;
+
+// Control notifications a page handles: one control id, or a range of ids,
+// and the notification code it takes (any code when kAnyCode).
+constexpr int kAnyCode = -1;
+struct PageRoute {
+    int firstId;
+    int lastId;
+    int code;
+    LResult (ControllerModules::*handler)(int, int, WParam, LParam);
+};
+
+constexpr PageRoute kPageRoutes[] = {
+    {56, 61, kNotifyClick, &ControllerModules::OnProfileMessage},
+    {63, 63, kAnyCode, &ControllerModules::OnProfileMessage},
+    {126, 126, kNotifyClick, &ControllerModules::OnProfileMessage},
+    {64, 64, kAnyCode, &ControllerModules::OnKeyPageMessage},
+    {66, 66, kAnyCode, &ControllerModules::OnKeyPageMessage},
+    {68, 68, kAnyCode, &ControllerModules::OnLightingMessage},
+    {72, 72, kNotifyClick, &ControllerModules::OnLightingMessage},
+    {74, 74, kNotifyClick, &ControllerModules::OnLightingMessage},
+    {69, 69, kAnyCode, &ControllerModules::OnCustomLightingMessage},
+    {75, 76, kNotifyClick, &ControllerModules::OnCustomLightingMessage},
+    {78, 78, kNotifyClick, &ControllerModules::OnMusicMessage},
+    {80, 80, kNotifyClick, &ControllerModules::OnMusicMessage},
+    {82, 82, kNotifyClick, &ControllerModules::OnMusicMessage},
+    {85, 85, kAnyCode, &ControllerModules::OnMacroMessage},
+    {91, 91, kAnyCode, &ControllerModules::OnMacroMessage},
+    {88, 90, kNotifyClick, &ControllerModules::OnMacroMessage},
+    {95, 100, kNotifyClick, &ControllerModules::OnMacroMessage},
+    {103, 105, kNotifyClick, &ControllerModules::OnMacroMessage},
+    {108, 109, kNotifyClick, &ControllerModules::OnMacroMessage},
+    {113, 115, kNotifyClick, &ControllerModules::OnMacroMessage},
+    {121, 121, kNotifyClick, &ControllerModules::OnMacroMessage},
+    {101, 101, kNotifyEditEnd, &ControllerModules::OnMacroMessage},
+    {120, 120, kNotifyEditEnd, &ControllerModules::OnMacroMessage},
+};
 
 } // namespace
 
@@ -123,20 +169,25 @@ bool KeyboardDlg::OnInitDialog()
     // left to Qt, which gives a frameless window none unless a text field
     // asks for one.
     tray_.AddTrayIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
+    SetIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
     {
-        // Presence watchers and device notifications start here once the
-        // presence monitor exists. The worker is not running yet, so the
-        // model lock may be held across these UI calls.
+        // The worker is not running yet, so the model lock may be held across
+        // these UI calls.
         std::lock_guard guard(modelLock_);
+        PresenceHooks presence;
+        presence.startWatcher = [this](const KeyboardEntry& entry) { modules_->StartPresenceWatcher(entry); };
+        presence.registerNotifications = [this] { modules_->RegisterForDeviceNotifications(); };
         LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
-                          SoftwareLabels{Control(38), Control(55), Control(54)}, PresenceHooks{}, keyboards_,
-                          software_);
+                          SoftwareLabels{Control(38), Control(55), Control(54)}, presence, keyboards_, software_);
     }
-    // The forbidden-word and media-key lists are filled by the profile and
-    // macro recorder modules here once they exist.
+    modules_->FillForbiddenWords();
+    for (int key = kFirstMediaKey; key <= kLastMediaKey; ++key)
+        mediaKeys_.insert(key);
 
     RefreshDevices();
     UpdateAfterRefresh();
+
+    modules_->StartAudioCapture(kMusicIntervalMs);
 
     SetTimer(timers::kSoftwareCheck, 2000);
     SetMTimer(10);
@@ -174,20 +225,22 @@ LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
             close_.ChangeCloseOptions(FindControl(ids::kCloseButton));
         break;
     case kWmDeviceChange:
-        // Arrival and removal matching comes with the presence monitor.
-        return 1;
+        return modules_->OnDeviceChange(wParam, lParam);
     case messages::kKeyFunctionRequest:
-        // PC-side actions come with the key action model.
+        modules_->RunOtherAction(lParam);
         return 1;
     case kWmTrayNotify:
         return tray_.OnTrayMessage(lParam);
     case messages::kKeyboardHookEvent:
+        return modules_->OnHookEvent(wParam, lParam);
     case messages::kKeyMenu:
+        return modules_->OnKeyMenuCommand(wParam, lParam);
     case messages::kProfileMenu:
+        return modules_->OnProfileMenuCommand(wParam, lParam);
     case messages::kMacroMenu:
-        return 1;
+        return modules_->OnMacroMenuCommand(wParam, lParam);
     case messages::kExitRequest:
-        if (lParam == 610)
+        if (lParam == kExitRequestCode)
             close_.ExitAtOnce();
         return 1;
     case messages::kTextRefresh:
@@ -201,7 +254,11 @@ LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
 
 LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
 {
-    (void)lParam;
+    for (const PageRoute& route : kPageRoutes) {
+        if (id >= route.firstId && id <= route.lastId)
+            return route.code == kAnyCode || route.code == code ? (modules_->*route.handler)(id, code, wParam, lParam)
+                                                                : 0;
+    }
     const bool click = code == kNotifyClick;
     switch (id) {
     case ids::kCloseButton:
@@ -254,11 +311,37 @@ LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
             return 0;
         SettingsReset();
         return 1;
+    case ids::kSoftwareUpdateButton:
+        if (!click)
+            return 0;
+        SoftwareUpdateButton();
+        return 1;
+    case ids::kFirmwareUpdateButton:
+        if (!click)
+            return 0;
+        FirmwareUpdateButton();
+        return 1;
     default:
-        // The pages' own controls (profiles, keys, macros, lighting, updates,
-        // language) are routed to their pages as those are built.
         return 0;
     }
+}
+
+void KeyboardDlg::SoftwareUpdateButton()
+{
+    auto* button = FindControl<UpgradeButton>(ids::kSoftwareUpdateButton);
+    if (button && button->GetUpgradeStatus() != 0) {
+        QueueTask(tasks::kSoftwareDownload);
+        return;
+    }
+    ShowMessageBox(this, texts_.LoadText(175), texts_.LoadText(156), 0, texts_);
+}
+
+void KeyboardDlg::FirmwareUpdateButton()
+{
+    auto* button = FindControl<UpgradeButton>(ids::kFirmwareUpdateButton);
+    const bool available = button && button->GetUpgradeStatus() != 0;
+    if (ShowMessageBox(this, texts_.LoadText(available ? 176 : 177), texts_.LoadText(157), 4, texts_) != kModalCancel)
+        QueueTask(tasks::kFirmwareDownload);
 }
 
 void KeyboardDlg::OnLButtonDown(int, int)
@@ -288,9 +371,9 @@ void KeyboardDlg::StopWorker()
 
 void KeyboardDlg::DestroyDialog()
 {
-    // Audio capture and the presence watchers stop here once their modules
-    // exist.
+    modules_->StopAudioCapture();
     StopWorker();
+    modules_->StopPresenceWatchers();
     tray_.RemoveTrayIcon();
     {
         std::lock_guard guard(modelLock_);
@@ -343,18 +426,49 @@ void KeyboardDlg::RunTask(int32_t task)
     case tasks::kSwitchDevice:
         SwitchDevice();
         break;
+    case tasks::kDeviceReady:
+        DeviceReady();
+        break;
+    case tasks::kUploadKeyMap:
+        modules_->UploadKeyMap();
+        break;
+    case tasks::kSendLightMode:
+        modules_->SendLightMode();
+        break;
     case tasks::kFactoryReset: {
-        // The macro list, profile list and light modes are filled again by
-        // their modules once they exist.
         KeyboardCommands commands(devices_, currentDeviceType_, selectedDevicePosition_);
-        RunFactoryReset(commands, FactoryResetRefill{});
+        RunFactoryReset(commands, FactoryResetRefill{[this] { modules_->FillMacroList(); },
+                                                     [this] { modules_->LoadProfileList(); },
+                                                     [this] { modules_->LoadLightModes(); }});
         break;
     }
+    case tasks::kSoftwareCheck:
+        modules_->CheckSoftwareUpdate();
+        break;
+    case tasks::kFirmwareCheck:
+        modules_->CheckFirmwareUpdate();
+        break;
+    case tasks::kSoftwareDownload:
+        modules_->DownloadSoftware();
+        break;
+    case tasks::kFirmwareDownload:
+        modules_->DownloadFirmwareTool();
+        break;
     default:
-        // Device ready, key-map upload, light mode, update checks and
-        // downloads belong to their modules.
         break;
     }
+}
+
+void KeyboardDlg::DeviceReady()
+{
+    // The macro and profile lists exist on keyboards of the legacy protocol
+    // only; the keyboard that arrived decides.
+    if (!IsFramedDeviceType(changedDeviceType_)) {
+        modules_->FillMacroList();
+        modules_->LoadProfileList();
+    }
+    modules_->LoadLightModes();
+    modules_->SendLightMode();
 }
 
 void KeyboardDlg::RefreshDevices()
@@ -498,7 +612,8 @@ void KeyboardDlg::SwitchDevice()
     currentFnLayer_ = 0;
     selectedKey_ = 0;
     QueueTask(tasks::kDeviceReady);
-    // The firmware update button returns to "no update" here once it exists.
+    if (auto* firmware = FindControl<UpgradeButton>(ids::kFirmwareUpdateButton))
+        firmware->SetUpgradeStatus(0);
     SetTimer(timers::kFirmwareCheck, 3000);
     currentDeviceType_ = type;
 }
@@ -529,7 +644,10 @@ void KeyboardDlg::PageSwitch(int tabIndex)
     MTabCtrl* tabs = TabControl();
     if (!tabs)
         return;
-    switch (tabs->GetItemID(tabIndex)) {
+    const int chosen = tabs->GetItemID(tabIndex);
+    if (tabs->GetItemID(currentPage_) == pages::kLighting && chosen != pages::kLighting)
+        modules_->EndPerKeyEdit();
+    switch (chosen) {
     case pages::kHome:
         tabs->SetVisible(false);
         SetHeaderControlsVisible(false);
@@ -543,6 +661,7 @@ void KeyboardDlg::PageSwitch(int tabIndex)
         break;
     case pages::kLighting:
         SetHeader(53, u"icon/icon_lightmode.png");
+        modules_->SelectLightMode();
         break;
     case pages::kSettings:
         SetHeader(56, u"icon/icon_config.png");
@@ -588,10 +707,9 @@ void KeyboardDlg::RefreshTexts()
             tabs->SetItemText(index, texts_.LoadText(pageTitle(tabs->GetItemID(index), true)));
     }
     SetText(ids::kStatusText, keyboardPresent_ ? 60 : 61);
-    // The key, profile, lighting and macro pages renew their own texts here
-    // as they are built.
     RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
+    modules_->RefreshPageTexts();
 }
 
 void KeyboardDlg::SettingsReset()
@@ -604,6 +722,7 @@ void KeyboardDlg::SettingsReset()
     context_.settings.WriteLanguageSetting(userLanguage == 2052 ? 2052 : 1033);
     if (auto* languages = FindControl<MComboBox>(ids::kLanguageSelector)) {
         languages->SelectData(userLanguage);
+        modules_->SelectFirstCustomSlot();
         context_.languageId = static_cast<int32_t>(languages->GetCurData());
         context_.settings.WriteLanguageSetting(context_.languageId);
     }

@@ -2,6 +2,7 @@
 
 #include "app/CThreadBasic.h"
 #include "app/CloseBehaviour.h"
+#include "app/ControllerModules.h"
 #include "app/TaskQueue.h"
 #include "app/TextCatalogue.h"
 #include "app/TrayIcon.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 struct AppContext;
@@ -98,6 +100,16 @@ public:
     // after the tray icon is removed). Tests replace it to observe the exit.
     void SetExitHandler(std::function<void(int)> handler) { exit_ = std::move(handler); }
 
+    // The modules that own the pages, the presence monitor, the music capture
+    // and the update checks. Set before the window is created and kept alive
+    // until the controller is destroyed; without them the controller's calls
+    // into these modules do nothing.
+    void SetModules(ControllerModules& modules) { modules_ = &modules; }
+
+    // The media and browser keys that the macro recorder does not record
+    // (virtual-key codes); filled when the window initialises.
+    const std::set<int>& MediaKeys() const { return mediaKeys_; }
+
     // Called after OnInitDialog has run, with the window initialised; the
     // simulator starts its automation from here.
     void SetInitialisedHandler(std::function<void()> handler) { initialised_ = std::move(handler); }
@@ -115,7 +127,10 @@ protected:
 
 private:
     void RunTask(int32_t task);
+    void DeviceReady();
     void DeviceChosen();
+    void SoftwareUpdateButton();
+    void FirmwareUpdateButton();
     void PageSwitch(int tabIndex);
     void SettingsReset();
     void ShowKeyboardPage();
@@ -135,6 +150,8 @@ private:
     TrayIcon tray_;
     CloseBehaviour close_;
     WaitDialogHolder wait_;
+    ControllerModules noModules_;
+    ControllerModules* modules_ = &noModules_;
 
     TaskQueue tasks_;
     std::atomic<bool> taskRunning_{false};
@@ -160,6 +177,8 @@ private:
     int32_t lightProfile_ = 1;
     int32_t currentFnLayer_ = 0;
     int32_t selectedKey_ = 0;
+
+    std::set<int> mediaKeys_;
 
     std::function<void(int)> exit_;
     std::function<void()> initialised_;

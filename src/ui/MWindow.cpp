@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -237,6 +239,17 @@ void MWindow::EnableWindow(bool enable)
     UiCall([&] {
         if (widget_)
             widget_->setEnabled(enable);
+    });
+}
+
+bool MWindow::SetIcon(const Text& imageFile)
+{
+    return UiCall([&] {
+        const QPixmap image(ToQString(imageFile));
+        if (!widget_ || image.isNull())
+            return false;
+        widget_->setWindowIcon(QIcon(image));
+        return true;
     });
 }
 

@@ -43,6 +43,9 @@ public:
     int GetClientWidth() const;
     int GetClientHeight() const;
     void SetTopMost(bool topMost);
+    // The window's icon from an image file; a file that can't be read leaves
+    // the icon as it is. False in that case.
+    bool SetIcon(const Text& imageFile);
 
     // Shows the window (if hidden) and runs a nested event loop until
     // EndModal (DoOK / DoCancel of a dialog, or WM_CLOSE with its wParam as

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -19,6 +20,17 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The items of the keyboard selector in a dump.
+std::string SelectorLine(const std::string& dump)
+{
+    std::istringstream lines(ReadFile(dump));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("control CDeviceCtrl id=53 ") != std::string::npos)
+            return line.substr(line.find("items="));
+    }
+    return "no selector in " + dump;
 }
 
 // Runs the simulator in a private home with the given script.
@@ -57,12 +69,16 @@ TEST_F(Simulator, RunsAScriptThatPlugsDumpsAndQuits)
                                "plug framed\n"
                                "task 2\n"
                                "idle 5000\n"
+                               "dump " + (home_ / "after-arrival.txt") + "\n"
                                "request legacy 0x12\n"
                                "png " + (home_ / "window.png") + "\n"
                                "quit\n"
                                "dump " + (home_ / "never.txt") + "\n";
     EXPECT_EQ(Run(script), 0);
     EXPECT_NE(ReadFile(home_ / "after-removal.txt").find("window \"ORVA 87\" visible=1 enabled=1"), std::string::npos);
+    // The keyboard selector shows the unplugged keyboard absent, then back.
+    EXPECT_EQ(SelectorLine(home_ / "after-removal.txt"), "items=[\"ORVA 87:attached\",\"ORVA 87 RGB:absent\"]");
+    EXPECT_EQ(SelectorLine(home_ / "after-arrival.txt"), "items=[\"ORVA 87:attached\",\"ORVA 87 RGB:attached\"]");
     EXPECT_GT(fs::file_size(home_ / "window.png"), 0u);
     EXPECT_FALSE(fs::exists(home_ / "never.txt"));
     // The request report of the legacy keyboard is in the report log.
