@@ -30,9 +30,10 @@
 #include "ui/UiCall.h"
 #include "ui/UpgradeButton.h"
 
+#include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -358,6 +359,9 @@ void KeyboardDlg::OnTimer(int id)
     } else if (id == timers::kFirmwareCheck) {
         KillTimer(timers::kFirmwareCheck);
         QueueTask(tasks::kFirmwareCheck);
+    } else if (id == timers::kAccessRefusedNotice) {
+        KillTimer(timers::kAccessRefusedNotice);
+        ShowMessageBox(this, texts_.LoadText(63), texts_.LoadText(62), CUIMessageBox::kStyleOneButton, texts_);
     }
 }
 
@@ -481,17 +485,27 @@ void KeyboardDlg::RefreshDevices()
         int32_t productId;
         int state;
     };
+    const std::vector<UnopenedInterface> unopened = devices_.UnopenedInterfaces();
+    const auto refused = [&](const KeyboardEntry& entry) {
+        return std::any_of(unopened.begin(), unopened.end(), [&](const UnopenedInterface& u) {
+            return u.status == HidOpenStatus::PermissionDenied && u.vendorId == entry.vendorId &&
+                   u.productId == entry.productId;
+        });
+    };
+    bool anyRefused = false;
     std::vector<State> states;
     {
         std::lock_guard guard(modelLock_);
         for (KeyboardEntry& entry : keyboards_) {
             entry.devicePosition = devices_.FindDevice(entry.vendorId, entry.productId);
             entry.connected = entry.devicePosition == -1 ? 0 : 1;
+            anyRefused = anyRefused || (!entry.connected && refused(entry));
             const bool shared = entry.vendorId == kSharedVendor && entry.productId == kSharedProduct;
             const int shown = entry.connected && !(shared && companionPresent) ? 1 : 0;
             states.push_back({entry.vendorId, entry.productId, shown});
         }
     }
+    accessRefused_ = anyRefused;
     // The selector is a UI call: never made while holding the model lock,
     // which the UI thread takes too.
     if (CDeviceCtrl* selector = DeviceSelector()) {
@@ -520,10 +534,20 @@ void KeyboardDlg::UpdateAfterRefresh()
             ShowKeyboardPage();
         }
     } else {
-        SetText(ids::kStatusText, 61);
+        SetText(ids::kStatusText, StatusTextId());
         ShowHomeWithoutKeyboard();
     }
     lastChange_ = 0;
+    if (accessRefused_ && !accessRefusalShown_)
+        SetTimer(timers::kAccessRefusedNotice, 0);
+    accessRefusalShown_ = accessRefused_;
+}
+
+int KeyboardDlg::StatusTextId() const
+{
+    if (keyboardPresent_)
+        return 60;
+    return accessRefused_ ? 62 : 61;
 }
 
 void KeyboardDlg::ShowKeyboardPage()
@@ -706,7 +730,7 @@ void KeyboardDlg::RefreshTexts()
         for (int index = 0; index < tabs->GetItemCount(); ++index)
             tabs->SetItemText(index, texts_.LoadText(pageTitle(tabs->GetItemID(index), true)));
     }
-    SetText(ids::kStatusText, keyboardPresent_ ? 60 : 61);
+    SetText(ids::kStatusText, StatusTextId());
     RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
     modules_->RefreshPageTexts();

@@ -62,6 +62,7 @@ public:
     // the selector shows. Run by tasks 2 to 4 and once during initialisation.
     void RefreshDevices();
     void UpdateAfterRefresh();
+    int StatusTextId() const;
     void SwitchDevice();
 
     int32_t SelectedDevicePosition() const { return selectedDevicePosition_; }
@@ -160,6 +161,11 @@ private:
     std::atomic<int32_t> selectedDevicePosition_{-1};
     std::atomic<int32_t> selectedKeyboardIndex_{0};
     std::atomic<bool> keyboardPresent_{false};
+    // A configured keyboard is attached but this user may not open it: the
+    // device rule that grants access is missing. Worker only: whether the
+    // user has been told since the refusal began.
+    std::atomic<bool> accessRefused_{false};
+    bool accessRefusalShown_ = false;
     std::atomic<int32_t> lastChange_{0};
     std::atomic<int32_t> changedDeviceType_{0};
     std::atomic<int32_t> currentDeviceType_{0};

@@ -60,4 +60,7 @@ inline constexpr uint32_t kTextRefresh = 0x07E6;
 namespace timers {
 inline constexpr int kSoftwareCheck = 200;
 inline constexpr int kFirmwareCheck = 300;
+// Shows how to let the user open a keyboard that refused access; a timer so
+// that the worker, which finds the refusal, never waits on the message box.
+inline constexpr int kAccessRefusedNotice = 400;
 } // namespace timers

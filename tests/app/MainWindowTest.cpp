@@ -7,6 +7,7 @@
 
 #include "ControllerFixture.h"
 
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
@@ -186,6 +187,45 @@ TEST_F(MainWindow, KeyboardArrivalClosesAnOpenQuestionAsCancelled)
     EXPECT_EQ(Control(52)->GetText(), TextOf(60));
 }
 
+// A keyboard this user may not open (no device rule grants access) is named
+// on the home page, and how to fix it is told once, not at every refresh.
+TEST_F(MainWindow, KeyboardThatRefusesAccessIsExplainedOnce)
+{
+    EmulatedFaults refuse;
+    refuse.refuseOpen = true;
+    keyboards_->Keyboard("legacy")->SetFaults(refuse);
+    std::vector<Text> notices;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = dynamic_cast<MDialog*>(MWindow::FindByTitle(CUIMessageBox::kWindowTitle))) {
+            notices.push_back(box->FindControl(CUIMessageBox::kMessageId)->GetText());
+            CUIMessageBox::AnswerOpenBox(1);
+        }
+    });
+    answerer.start(20);
+    const auto runEvents = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+
+    Start({"legacy"});
+    runEvents(300);
+    EXPECT_EQ(Control(52)->GetText(), TextOf(62));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], TextOf(63));
+
+    window_->QueueTask(2);
+    WaitIdle();
+    runEvents(300);
+    EXPECT_EQ(notices.size(), 1u);
+
+    keyboards_->Keyboard("legacy")->SetFaults({});
+    window_->QueueTask(2);
+    WaitIdle();
+    EXPECT_EQ(Control(52)->GetText(), TextOf(60));
+}
+
 TEST_F(MainWindow, UpdateButtonsMarkAnAvailableUpdate)
 {
     Start({"legacy"});
@@ -219,7 +259,7 @@ TEST_F(MainWindow, CaptionsFitTheirAreasInBothLanguages)
         std::vector<int> texts;
         int padding; // the control's own margins around its text
     } captions[] = {
-        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61}, 4},    {123, {150}, 4},  {125, {151}, 24 + 8},
+        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61, 62}, 4},    {123, {150}, 4},  {125, {151}, 24 + 8},
         {127, {153}, 12},              {128, {156}, 12},     {129, {157}, 12},
     };
     for (int32_t language : {1033, 2052}) {
