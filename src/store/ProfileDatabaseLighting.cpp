@@ -94,14 +94,16 @@ bool ProfileDatabase::UpdateLightSetting(int profile, int mode, const LightSetti
 bool ProfileDatabase::SetActiveLightMode(int profile, int mode)
 {
     std::lock_guard lock(lock_);
-    // Only one mode of all profiles is active at a time.
+    // Only one mode of all profiles is active at a time, and a failed second
+    // update must not leave none active.
+    SQLiteAutoTransaction transaction(this);
     StepOnce(*this, "UPDATE t_light_data SET status = ?", [](SQLiteStatement& s) { s.BindInt(1, 0); });
-    return StepSucceeded(StepOnce(*this, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?",
+    return CommitIf(transaction, StepSucceeded(StepOnce(*this, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?",
         [&](SQLiteStatement& s) {
             s.BindInt(1, 1);
             s.BindInt(2, profile);
             s.BindInt(3, mode);
-        }));
+        })));
 }
 
 int ProfileDatabase::GetActiveLightMode(int profile)

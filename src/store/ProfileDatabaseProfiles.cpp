@@ -71,12 +71,15 @@ int ProfileDatabase::ListProfiles(std::vector<ProfileInfo>& list)
 bool ProfileDatabase::SetActiveProfile(int profile)
 {
     std::lock_guard lock(lock_);
+    // Both updates or neither: a failed second one must not leave every
+    // profile inactive.
+    SQLiteAutoTransaction transaction(this);
     StepOnce(*this, "UPDATE t_profile_data SET status = ?", [](SQLiteStatement& s) { s.BindInt(1, 0); });
-    return StepSucceededOrOk(StepOnce(*this, "UPDATE t_profile_data SET status = ? WHERE profile = ?",
+    return CommitIf(transaction, StepSucceededOrOk(StepOnce(*this, "UPDATE t_profile_data SET status = ? WHERE profile = ?",
         [&](SQLiteStatement& s) {
             s.BindInt(1, 1);
             s.BindInt(2, profile);
-        }));
+        })));
 }
 
 int ProfileDatabase::GetActiveProfile()

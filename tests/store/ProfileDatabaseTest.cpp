@@ -283,6 +283,25 @@ TEST_F(ProfileDb, OneActiveLightModeInTheWholeTable)
     EXPECT_EQ(db_.GetActiveLightMode(1), 0);
 }
 
+// Making a row active clears every other one first; when the row cannot be
+// set, the one that was active stays so rather than none at all.
+TEST_F(ProfileDb, FailedActivationKeepsTheActiveRows)
+{
+    ASSERT_GT(db_.AddLightSetting(Mode(1, 1)), 0);
+    ASSERT_GT(db_.AddLightSetting(Mode(2, 5)), 0);
+    ASSERT_TRUE(db_.SetActiveProfile(1));
+    ASSERT_TRUE(db_.SetActiveLightMode(1, 1));
+    for (const char* table : {"t_profile_data", "t_light_data"}) {
+        ASSERT_EQ(db_.Execute((std::string("CREATE TRIGGER refuse_") + table + " BEFORE UPDATE ON " + table +
+                                  " WHEN NEW.status = 1 BEGIN SELECT RAISE(ABORT, 'full'); END").c_str()),
+            SQLITE_OK);
+    }
+    EXPECT_FALSE(db_.SetActiveProfile(2));
+    EXPECT_FALSE(db_.SetActiveLightMode(2, 5));
+    EXPECT_EQ(db_.GetActiveProfile(), 1);
+    EXPECT_EQ(db_.GetActiveLightMode(1), 1);
+}
+
 TEST_F(ProfileDb, UpdateLightSettingWritesTheEffectFieldsOnly)
 {
     const int id = db_.AddLightSetting(Mode(1, 5));
