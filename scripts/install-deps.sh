@@ -10,7 +10,7 @@ packages=(
   libudev-dev libpulse-dev libxtst-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth
-  pulseaudio pulseaudio-utils trayer python3 sqlite3
+  pulseaudio pulseaudio-utils trayer python3 sqlite3 desktop-file-utils
 )
 
 sudo_cmd=()

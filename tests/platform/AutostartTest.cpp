@@ -1,5 +1,7 @@
 #include "platform/Autostart.h"
+#include "platform/Folders.h"
 
+#include "support/Subprocess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,27 @@ TEST(XdgAutostart, ExecQuotesPathsWithReservedCharacters)
     };
     for (const auto& c : cases)
         EXPECT_NE(XdgAutostart::EntryText(c.path).find(c.exec), std::string::npos) << c.path;
+}
+
+// Desktops skip an autostart or menu entry that does not validate, so the
+// entries are checked with the freedesktop validator itself, also for program
+// paths with the characters the Exec key reserves.
+TEST(XdgAutostart, EntriesPassTheDesktopFileValidator)
+{
+    TempFolder folder;
+    std::vector<std::string> entries = {TextToUtf8(GetModuleFolder()) + "orva87.desktop"};
+    for (const char* program : {"/opt/orva87/orva87", "/home/u/My Apps/orva87", "/opt/100%/orva87",
+                                "/opt/a$b\"c/orva87"}) {
+        XdgAutostart autostart(folder / ("autostart" + std::to_string(entries.size())), program);
+        autostart.SetAutostart(true);
+        entries.push_back(autostart.EntryPath());
+    }
+    for (const std::string& entry : entries) {
+        ASSERT_TRUE(fs::exists(entry)) << entry;
+        Subprocess validator("/usr/bin/desktop-file-validate", {entry});
+        EXPECT_EQ(validator.Wait(std::chrono::seconds(10)), 0) << entry << "\n" << ReadFile(entry);
+        EXPECT_EQ(validator.Output(), "") << entry;
+    }
 }
 
 TEST(XdgAutostart, UnwritableFolderLeavesItDisabled)
