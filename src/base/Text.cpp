@@ -1,5 +1,8 @@
 #include "base/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -45,6 +48,19 @@ Text Utf8ToText(std::string_view in)
     size_t i = 0;
     const size_t n = in.size();
     while (i < n) {
+        // Eight ASCII bytes at a time: markup is mostly ASCII.
+        while (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in.data() + i, 8);
+            if (word & 0x8080808080808080u)
+                break;
+            for (size_t k = 0; k < 8; ++k)
+                o[k] = static_cast<unsigned char>(in[i + k]);
+            o += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
         const auto b0 = static_cast<unsigned char>(in[i]);
         if (b0 < 0x80) {
             *o++ = b0;
