@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/UiLanguage.h"
 #include "ui/Manager.h"
+#include "xml/XmlDocument.h"
 
 #include <QApplication>
 
@@ -40,6 +41,9 @@ int RunProgram(int argc, char** argv, const ProgramComposition& composition)
     DesktopShell shell;
     AppContext context{settings, autostart, shell};
     context.languageId = SettleInterfaceLanguage(settings, GetUserDefaultUiLanguage());
+    // XML files that declare no encoding and are not UTF-8 are read in the
+    // code page of this language, as a system of that language would.
+    XmlDocument::SetInterfaceLanguage(context.languageId);
 
     Manager& manager = Manager::Instance();
     manager.SetSkinFolder(GetModuleFolder() + u"skins/" + manager.GetTheme() + u"/");

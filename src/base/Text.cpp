@@ -1,19 +1,11 @@
 #include "base/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf16(Text& out, char32_t cp)
-{
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -38,14 +30,40 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 Text Utf8ToText(std::string_view in)
 {
-    Text out;
-    out.reserve(in.size());
+    // No byte gives more than one UTF-16 unit (a four-byte sequence gives
+    // two), so the text is written into room of the input's length and cut to
+    // size: whole files go through here, and a run of ASCII is copied unit by
+    // unit without growing the string.
+    Text out(in.size(), u'\0');
+    char16_t* o = out.data();
+    const auto put = [&o](char32_t cp) {
+        if (cp < 0x10000) {
+            *o++ = static_cast<char16_t>(cp);
+        } else {
+            cp -= 0x10000;
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        }
+    };
     size_t i = 0;
     const size_t n = in.size();
     while (i < n) {
+        // Eight ASCII bytes at a time: markup is mostly ASCII.
+        while (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in.data() + i, 8);
+            if (word & 0x8080808080808080u)
+                break;
+            for (size_t k = 0; k < 8; ++k)
+                o[k] = static_cast<unsigned char>(in[i + k]);
+            o += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
         const auto b0 = static_cast<unsigned char>(in[i]);
         if (b0 < 0x80) {
-            out.push_back(b0);
+            *o++ = b0;
             ++i;
             continue;
         }
@@ -59,7 +77,7 @@ Text Utf8ToText(std::string_view in)
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
             extra = 3; cp = b0 & 0x07; min = 0x10000;
         } else {
-            AppendUtf16(out, kReplacement);
+            put(kReplacement);
             ++i;
             continue;
         }
@@ -73,11 +91,12 @@ Text Utf8ToText(std::string_view in)
             ++got;
         }
         if (got < extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            AppendUtf16(out, kReplacement);
+            put(kReplacement);
         else
-            AppendUtf16(out, cp);
+            put(cp);
         i = j;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

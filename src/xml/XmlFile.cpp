@@ -144,11 +144,13 @@ bool ReadXmlFile(TextView path, uint32_t ansiCodePage, Text& text, uint32_t& byt
     } else {
         const size_t head = std::min(data.size(), kHeadBytes);
         encoding = FindDeclaredEncoding(Utf8ToText(std::string_view(data).substr(0, head)));
-        if (encoding.empty() && !data.empty() && data[0] == '<')
-            encoding = u"UTF-8";
     }
     uint32_t codePage = encoding.empty() ? 0 : ResolveCodePage(encoding, ansiCodePage);
     const size_t unit = UnitSizeOfCodePage(codePage);
+    // Markup without a declaration is taken as UTF-8 only when its bytes are
+    // UTF-8: a file saved in the ANSI code page also begins with '<', and
+    // decoding it as UTF-8 would turn every accented or CJK character into
+    // U+FFFD.
     const bool detect = unit == 1 && encoding.empty();
     if (detect && IsUtf8(data)) {
         encoding = u"UTF-8";

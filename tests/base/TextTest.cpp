@@ -25,6 +25,8 @@ TEST_P(Utf8Decode, DecodesOrReplaces)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, testing::Values(
     Utf8Case{"ascii", "abc", u"abc"},
+    Utf8Case{"long_ascii_runs", "0123456789\xC3\xA9" "abcdefgh\xF0\x9F\x8E\xB9" "0123456\x80" "abcdefghi",
+             u"0123456789\u00e9abcdefgh\U0001F3B90123456\uFFFDabcdefghi"},
     Utf8Case{"cjk", "\xE9\x85\x8D\xE7\xBD\xAE", u"配置"},
     Utf8Case{"astral", "\xF0\x9F\x8E\xB9", u"\U0001F3B9"},
     Utf8Case{"stray_continuation", "a\x80z", u"a\uFFFDz"},

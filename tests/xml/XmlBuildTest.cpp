@@ -14,9 +14,15 @@ void WalkFromCurrent(XmlDocument& doc, const std::vector<Text>& attributes, int 
                      std::vector<std::string>& lines)
 {
     do {
-        std::string line = std::to_string(depth) + ":" + TextToUtf8(doc.GetTagName());
-        for (const Text& a : attributes)
-            line += " " + TextToUtf8(a) + "=" + TextToUtf8(doc.GetAttribute(a));
+        std::string line = std::to_string(depth);
+        line += ':';
+        line += TextToUtf8(doc.GetTagName());
+        for (const Text& a : attributes) {
+            line += ' ';
+            line += TextToUtf8(a);
+            line += '=';
+            line += TextToUtf8(doc.GetAttribute(a));
+        }
         lines.push_back(line);
         ASSERT_TRUE(doc.EnterElement());
         if (doc.FindElement(u""))

@@ -99,8 +99,8 @@ TEST_P(XmlCharset, DecodesDeclaredOrAnsiCodePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmlCharset, testing::Values(
-    CharsetCase{"undeclared_not_utf8_western", " <k v=\"caf\xE9\"/>", 1252, u"caf\u00e9"},
-    CharsetCase{"undeclared_not_utf8_chinese", " <k v=\"\xC5\xE4\xD6\xC3\"/>", 936, u"\u914d\u7f6e"},
+    CharsetCase{"undeclared_not_utf8_western", "<k v=\"caf\xE9\"/>", 1252, u"caf\u00e9"},
+    CharsetCase{"undeclared_not_utf8_chinese", "<k v=\"\xC5\xE4\xD6\xC3\"/>", 936, u"\u914d\u7f6e"},
     CharsetCase{"undeclared_utf8_detected", " <k v=\"\xE9\x85\x8D\"/>", 1252, u"\u914d"},
     CharsetCase{"unknown_charset", "<?xml version=\"1.0\" encoding=\"x-no-such-set\"?><k v=\"\xE9\"/>", 1252, u"\u00e9"},
     CharsetCase{"alias_any_case", "<?xml version='1.0' encoding='LATIN2'?><k v=\"\xB1\"/>", 1252, u"\u0105"},
