@@ -54,11 +54,14 @@ struct Spec {
 template <typename T>
 Text FormatNumber(const Spec& spec, const char* conv, T value)
 {
-    std::string f = "%" + spec.flags;
+    std::string f = "%";
+    f += spec.flags;
     if (spec.width >= 0)
         f += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        f += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        f += '.';
+        f += std::to_string(spec.precision);
+    }
     f += conv;
     char buffer[512];
     const int n = std::snprintf(buffer, sizeof buffer, f.c_str(), value);

@@ -20,8 +20,8 @@ inline Block MakeBlock(std::initializer_list<uint8_t> leading)
 // Report id 0 followed by the block, as an output report goes out.
 inline std::vector<uint8_t> OutputReport(const Block& block)
 {
-    std::vector<uint8_t> report{0x00};
-    report.insert(report.end(), block.begin(), block.end());
+    std::vector<uint8_t> report(block.size() + 1, 0x00);
+    std::copy(block.begin(), block.end(), report.begin() + 1);
     return report;
 }
 

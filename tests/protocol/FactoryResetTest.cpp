@@ -15,7 +15,12 @@ protected:
     FactoryResetRefill Recording()
     {
         auto note = [this](const char* step) {
-            return [this, step] { steps_.push_back(step + (":" + std::to_string(transport_->Log().Entries().size()))); };
+            return [this, step] {
+                std::string line = step;
+                line += ':';
+                line += std::to_string(transport_->Log().Entries().size());
+                steps_.push_back(line);
+            };
         };
         return {note("macros"), note("profiles"), note("lights")};
     }
