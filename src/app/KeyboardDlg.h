@@ -162,8 +162,9 @@ private:
     std::atomic<int32_t> selectedKeyboardIndex_{0};
     std::atomic<bool> keyboardPresent_{false};
     // A configured keyboard is attached but this user may not open it: the
-    // device rule that grants access is missing. Worker only: whether the
-    // user has been told since the refusal began.
+    // device rule that grants access is missing. accessRefusalShown_ says
+    // whether the user has been told since the refusal began; only the
+    // refresh writes it (at initialisation, then on the worker).
     std::atomic<bool> accessRefused_{false};
     bool accessRefusalShown_ = false;
     std::atomic<int32_t> lastChange_{0};
