@@ -36,27 +36,27 @@ int32_t ClampPlayTimes(TextView fieldText)
     return std::clamp(DecimalToInt(fieldText), macro_rules::kMinPlayTimes, macro_rules::kMaxPlayTimes);
 }
 
-int32_t CountedSteps(std::span<const MacroStep> steps)
+int32_t CountedSteps(std::span<const MacroStepEntry> steps)
 {
     return static_cast<int32_t>(
-        std::count_if(steps.begin(), steps.end(), [](const MacroStep& s) { return s.type != kStepUncounted; }));
+        std::count_if(steps.begin(), steps.end(), [](const MacroStepEntry& s) { return s.type != kStepUncounted; }));
 }
 
-std::vector<MacroStep> StepsFromRecords(std::span<const MacroRecord> records)
+std::vector<MacroStepEntry> StepsFromRecords(std::span<const MacroRecord> records)
 {
-    std::vector<MacroStep> steps;
+    std::vector<MacroStepEntry> steps;
     steps.reserve(records.size());
     for (const MacroRecord& r : records)
-        steps.push_back(MacroStep{r.desc, r.type, r.value, r.delay_time});
+        steps.push_back(MacroStepEntry{r.desc, r.type, r.value, r.delay_time});
     return steps;
 }
 
-std::vector<MacroRecord> RecordsFromSteps(int32_t macroId, std::span<const MacroStep> steps)
+std::vector<MacroRecord> RecordsFromSteps(int32_t macroId, std::span<const MacroStepEntry> steps)
 {
     std::vector<MacroRecord> records;
     records.reserve(steps.size());
     int32_t index = 0;
-    for (const MacroStep& s : steps) {
+    for (const MacroStepEntry& s : steps) {
         MacroRecord r;
         r.macro_id = macroId;
         r.record_index = index++;
@@ -69,7 +69,7 @@ std::vector<MacroRecord> RecordsFromSteps(int32_t macroId, std::span<const Macro
     return records;
 }
 
-void SaveMacroSteps(ProfileDatabase& db, int32_t macroId, std::span<const MacroStep> steps)
+void SaveMacroSteps(ProfileDatabase& db, int32_t macroId, std::span<const MacroStepEntry> steps)
 {
     if (macroId < 1)
         return;

@@ -41,12 +41,12 @@ enum MacroDelayMode : int32_t {
 };
 
 // One step as the editor's step list holds it, before it is stored.
-struct MacroStep {
+struct MacroStepEntry {
     Text text;
     int32_t type = 0;
     int32_t value = 0; // Windows virtual-key code
     int32_t delay = 0; // pause after the step, milliseconds
-    bool operator==(const MacroStep&) const = default;
+    bool operator==(const MacroStepEntry&) const = default;
 };
 
 // The name of a new macro: "<base> <n>" with the smallest n from 1 that no
@@ -69,16 +69,16 @@ MacroNameCheck CheckMacroName(TextView name);
 int32_t ClampPlayTimes(TextView fieldText);
 
 // Steps of a list that count toward the limit.
-int32_t CountedSteps(std::span<const MacroStep> steps);
+int32_t CountedSteps(std::span<const MacroStepEntry> steps);
 
 // Stored records as steps and back; record_index follows the list order.
-std::vector<MacroStep> StepsFromRecords(std::span<const MacroRecord> records);
-std::vector<MacroRecord> RecordsFromSteps(int32_t macroId, std::span<const MacroStep> steps);
+std::vector<MacroStepEntry> StepsFromRecords(std::span<const MacroRecord> records);
+std::vector<MacroRecord> RecordsFromSteps(int32_t macroId, std::span<const MacroStepEntry> steps);
 
 // Replaces the stored steps of a macro by the given list, in one
 // transaction; an empty list leaves the macro without steps. Nothing for an
 // id below 1.
-void SaveMacroSteps(ProfileDatabase& db, int32_t macroId, std::span<const MacroStep> steps);
+void SaveMacroSteps(ProfileDatabase& db, int32_t macroId, std::span<const MacroStepEntry> steps);
 
 // Stores a copy of a macro under newName with its settings and steps (fresh
 // record ids); the new id, 0 when the source does not exist or the copy could

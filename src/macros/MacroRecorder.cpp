@@ -54,7 +54,7 @@ bool MacroRecorder::Append(bool pressed, int32_t code, const Text& label, int64_
     if (gap != 0 && sink_.setLastDelay)
         sink_.setLastDelay(gap);
     if (sink_.append)
-        sink_.append(MacroStep{label, pressed ? kStepPressed : kStepReleased, code, 0});
+        sink_.append(MacroStepEntry{label, pressed ? kStepPressed : kStepReleased, code, 0});
     ++count_;
     return count_ >= macro_rules::kMaxCountedSteps;
 }

@@ -18,7 +18,7 @@ public:
         // Sets the pause of the last step in the list.
         std::function<void(int32_t delay)> setLastDelay;
         // Appends a step (pause 0).
-        std::function<void(const MacroStep& step)> append;
+        std::function<void(const MacroStepEntry& step)> append;
     };
 
     explicit MacroRecorder(Sink sink) : sink_(std::move(sink)) {}

@@ -6,6 +6,7 @@
 #include "ui/CImageButton.h"
 #include "ui/CRadioButton.h"
 #include "ui/CDeviceCtrl.h"
+#include "ui/CRecordList.h"
 #include "ui/DListBox.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MButton.h"
@@ -56,6 +57,7 @@ Manager::Manager()
     RegisterClass<CDeviceCtrl>(controls_);
     RegisterClass<UpgradeButton>(controls_);
     RegisterClass<KeyboardCtrl>(controls_);
+    RegisterClass<CRecordList>(controls_);
 }
 
 void Manager::SetSkinFolder(const Text& folder)

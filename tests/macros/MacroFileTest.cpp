@@ -47,7 +47,7 @@ protected:
         return db.ListMacros(list);
     }
 
-    int32_t StoreMacro(const Text& name, const std::vector<MacroStep>& steps)
+    int32_t StoreMacro(const Text& name, const std::vector<MacroStepEntry>& steps)
     {
         MacroInfo info;
         info.name = name;
@@ -98,7 +98,7 @@ TEST_F(MacroFiles, AMacroWithoutStepsExportsAnEmptyList)
 
 TEST_F(MacroFiles, RoundTripKeepsSettingsAndStepsAndTakesTheNameFromTheFile)
 {
-    const std::vector<MacroStep> steps = {{u"A", 2, 65, 10}, {u"<&>\"'", 1, 0, 0}, {u"A", 3, 65, 31000}};
+    const std::vector<MacroStepEntry> steps = {{u"A", 2, 65, 10}, {u"<&>\"'", 1, 0, 0}, {u"A", 3, 65, 31000}};
     const int32_t id = StoreMacro(u"Stored <name>", steps);
     // A folder and file name with spaces and characters beyond ASCII.
     std::filesystem::create_directories(folder.Path() / "my macros Grüße");

@@ -101,7 +101,7 @@ TEST(MacroRules, PlayTimesStayWithinOneToNinetyNine)
 
 TEST(MacroRules, TypeOneStepsDoNotCount)
 {
-    const std::vector<MacroStep> steps = {{u"A", 2, 65, 0}, {u"A", 3, 65, 0}, {u"x", 1, 0, 0}, {u"y", 0, 0, 0}};
+    const std::vector<MacroStepEntry> steps = {{u"A", 2, 65, 0}, {u"A", 3, 65, 0}, {u"x", 1, 0, 0}, {u"y", 0, 0, 0}};
     EXPECT_EQ(CountedSteps(steps), 3);
 }
 
@@ -109,9 +109,9 @@ TEST_F(MacroStore, SavedStepsReplaceTheStoredOnesInListOrder)
 {
     const int32_t id = db.AddMacro(u"m");
     const int32_t other = db.AddMacro(u"other");
-    SaveMacroSteps(db, other, std::vector<MacroStep>{{u"Z", 2, 90, 5}});
-    SaveMacroSteps(db, id, std::vector<MacroStep>{{u"A", 2, 65, 7}, {u"A", 3, 65, 0}});
-    const std::vector<MacroStep> moved = {{u"A", 3, 65, 0}, {u"B", 2, 66, 31000}, {u"A", 2, 65, 7}};
+    SaveMacroSteps(db, other, std::vector<MacroStepEntry>{{u"Z", 2, 90, 5}});
+    SaveMacroSteps(db, id, std::vector<MacroStepEntry>{{u"A", 2, 65, 7}, {u"A", 3, 65, 0}});
+    const std::vector<MacroStepEntry> moved = {{u"A", 3, 65, 0}, {u"B", 2, 66, 31000}, {u"A", 2, 65, 7}};
     SaveMacroSteps(db, id, moved);
     const auto records = Records(id);
     ASSERT_EQ(records.size(), 3u);
@@ -122,7 +122,7 @@ TEST_F(MacroStore, SavedStepsReplaceTheStoredOnesInListOrder)
     EXPECT_EQ(StepsFromRecords(records), moved);
     EXPECT_EQ(Records(other).size(), 1u);
 
-    SaveMacroSteps(db, id, std::vector<MacroStep>{});
+    SaveMacroSteps(db, id, std::vector<MacroStepEntry>{});
     EXPECT_TRUE(Records(id).empty());
     // No macro selected: nothing is written anywhere.
     SaveMacroSteps(db, 0, moved);
@@ -138,7 +138,7 @@ TEST_F(MacroStore, ACopyHasTheSettingsAndStepsWithFreshRecordIds)
     info.delay_type = 3;
     info.delay_time = 25;
     const int32_t id = db.AddMacroFull(info);
-    SaveMacroSteps(db, id, std::vector<MacroStep>{{u"A", 2, 65, 7}, {u"x", 1, 9, 0}, {u"A", 3, 65, 0}});
+    SaveMacroSteps(db, id, std::vector<MacroStepEntry>{{u"A", 2, 65, 7}, {u"x", 1, 9, 0}, {u"A", 3, 65, 0}});
 
     const int32_t copy = CopyMacro(db, id, u"Jump - 1");
     ASSERT_GT(copy, id);

@@ -11,19 +11,19 @@ namespace {
 struct Recording {
     Recording()
         : recorder(MacroRecorder::Sink{[this](int32_t d) { steps.back().delay = d; },
-                                       [this](const MacroStep& s) { steps.push_back(s); }})
+                                       [this](const MacroStepEntry& s) { steps.push_back(s); }})
     {
     }
     bool Key(bool pressed, int32_t code, int64_t at) { return recorder.OnKey(pressed, code, u"k", at); }
 
-    std::vector<MacroStep> steps;
+    std::vector<MacroStepEntry> steps;
     MacroRecorder recorder;
 };
 
-std::vector<int32_t> Delays(const std::vector<MacroStep>& steps)
+std::vector<int32_t> Delays(const std::vector<MacroStepEntry>& steps)
 {
     std::vector<int32_t> out;
-    for (const MacroStep& s : steps)
+    for (const MacroStepEntry& s : steps)
         out.push_back(s.delay);
     return out;
 }
