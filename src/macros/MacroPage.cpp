@@ -252,7 +252,7 @@ void MacroPage::Place(int w, int h)
     place(kFixedGapUnit, 520, 415, 560, 445);
     place(kStartRecording, w - 180, h - 60, w - 60, h - 30);
     place(kStopRecording, w - 180, h - 60, w - 60, h - 30);
-    place(kRecordingNote, 700, h - 60, w - 190, h - 30);
+    place(kRecordingNote, 300, h - 60, w - 196, h - 30);
     place(kStepsFrame, 700, 150, w - 60, h - 80);
     place(kStepsHeader, 700, 150, w - 60, 180);
     place(kStepsCaption, 700, 120, 860, 150);
@@ -729,8 +729,11 @@ void MacroPage::StartRecording()
     if (!grab_)
         grab_ = std::make_unique<KeyboardGrab>(context_.window, messages::kKeyboardHookEvent);
     grabbed_ = grab_->Start();
-    if (MControl* note = context_.window.FindControl(kRecordingNote)) {
+    if (auto* note = context_.window.FindControl<MText>(kRecordingNote)) {
         note->SetText(context_.texts.LoadText(grabbed_ ? txt::kRecordingGrabbed : txt::kRecordingFocusOnly));
+        // Red while the keys are taken from every program, amber when only
+        // this window's keys are recorded.
+        note->SetTextColor(grabbed_ ? MakeRgb(0xff, 0x6b, 0x6b) : MakeRgb(0xf0, 0xa0, 0x30));
         note->SetVisible(true);
     }
     // Keys reach the window while it has the focus, also without the grab.
