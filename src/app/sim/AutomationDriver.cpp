@@ -1,18 +1,26 @@
 #include "app/sim/AutomationDriver.h"
 
+#include "app/sim/PcKeyboard.h"
+
 #include "shell/CUIMessageBox.h"
 #include "app/CloseWindowTipDlg.h"
 #include "app/KeyboardDlg.h"
 #include "base/Numbers.h"
 #include "device/EmulatedHidTransport.h"
 #include "ui/CDeviceCtrl.h"
+#include "ui/CRecordList.h"
 #include "ui/DListBox.h"
 #include "ui/MComboBox.h"
+#include "ui/MEdit.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
+#include "ui/MenuWnd.h"
 #include "ui/QtText.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -92,6 +100,13 @@ std::string ListState(MControl* control)
             tabs->GetItemInfo(i, info);
             return AsciiToText(std::to_string(info.id) + (info.visible ? ":shown:" : ":hidden:")) + info.text;
         });
+    } else if (auto* steps = dynamic_cast<CRecordList*>(control)) {
+        out << " sel=" << steps->GetCurSel() << " records=[";
+        const auto records = steps->GetRecordItems();
+        for (size_t i = 0; i < records.size(); ++i)
+            out << (i ? "," : "") << "(" << Quote(records[i].text) << "," << records[i].type << ","
+                << records[i].value << "," << records[i].delay << ")";
+        out << "]";
     } else if (auto* selector = dynamic_cast<CDeviceCtrl*>(control)) {
         const auto devices = selector->GetDevices();
         out << " sel=" << selector->GetChosenIndex() << " type=" << selector->GetCurDeviceType();
@@ -105,9 +120,11 @@ std::string ListState(MControl* control)
 } // namespace
 
 AutomationDriver::AutomationDriver(KeyboardDlg& window, std::shared_ptr<EmulatedHidTransport> keyboards)
-    : window_(window), keyboards_(std::move(keyboards))
+    : window_(window), keyboards_(std::move(keyboards)), pcKeyboard_(std::make_unique<PcKeyboard>())
 {
 }
+
+AutomationDriver::~AutomationDriver() = default;
 
 bool AutomationDriver::Load(const std::string& path)
 {
@@ -213,6 +230,8 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
             return act([combo, index] { combo->PerformChoose(index); });
         if (auto* list = dynamic_cast<DListBox*>(target))
             return act([list, index] { list->PerformClickItem(index); });
+        if (auto* steps = dynamic_cast<CRecordList*>(target))
+            return act([steps, index] { steps->PerformClickItem(index); });
         if (auto* tabs = dynamic_cast<MTabCtrl*>(target))
             return act([tabs, index] { tabs->PerformClickItem(index); });
         if (target)
@@ -312,11 +331,136 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
         error_ = "tray click|double|menu, or tray command <n>";
         return false;
     }
+    bool known = false;
+    const bool done = ExecutePageCommand(words, deferred, known);
+    if (known)
+        return done;
     if (command == "quit") {
         next_ = lines_.size();
         return true;
     }
     error_ = "unknown command";
+    return false;
+}
+
+namespace {
+
+// The file dialog that is open (a page runs it modally), or null.
+QFileDialog* OpenFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words, bool& deferred, bool& known)
+{
+    const std::string& command = words[0];
+    known = true;
+    // A command that may open a modal window (a message box after a rename)
+    // runs from the event loop, so the script can answer it.
+    auto act = [&](std::function<void()> action) {
+        deferred = true;
+        QTimer::singleShot(0, this, std::move(action));
+        QTimer::singleShot(0, this, [this] { Next(); });
+        return true;
+    };
+
+    if (command == "press" || command == "release") {
+        if (words.size() != 2) {
+            error_ = command + " needs one key name";
+            return false;
+        }
+        if (!pcKeyboard_->Key(words[1], command == "press", error_))
+            return false;
+        // The event arrives from the window system: give it a turn.
+        deferred = true;
+        QTimer::singleShot(20, this, [this] { Next(); });
+        return true;
+    }
+    if (command == "file") {
+        if (words.size() < 2) {
+            error_ = "file <path> or file cancel";
+            return false;
+        }
+        QFileDialog* dialog = OpenFileDialog();
+        if (!dialog) {
+            error_ = "no file dialog is open";
+            return false;
+        }
+        if (words.size() == 2 && words[1] == "cancel") {
+            dialog->reject();
+            return true;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            error_ = "the file dialog has no name field";
+            return false;
+        }
+        name->setText(QString::fromStdString(Rest(words, 1)));
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    }
+    if (command == "menu") {
+        int64_t chosen = 0;
+        if (words.size() != 2 || !ParseNumber(words[1], chosen)) {
+            error_ = "menu <command>";
+            return false;
+        }
+        auto* menu = dynamic_cast<MenuWnd*>(MWindow::FindByTitle(u"Menu Window"));
+        if (!menu || !menu->IsWindowVisible()) {
+            error_ = "no menu is open";
+            return false;
+        }
+        for (int i = 0; i < menu->GetItemCount(); ++i) {
+            if (menu->GetItemCommand(i) == chosen)
+                return act([menu, i] { menu->PerformChoose(i); });
+        }
+        error_ = "the open menu has no command " + words[1];
+        return false;
+    }
+    if (command == "edit") {
+        int64_t id = 0;
+        if (words.size() < 2 || !ParseNumber(words[1], id)) {
+            error_ = "edit <id> <text>";
+            return false;
+        }
+        MControl* target = window_.FindControl(static_cast<int>(id));
+        const QString text = QString::fromStdString(Rest(words, 2));
+        if (auto* field = dynamic_cast<MEdit*>(target)) {
+            return act([this, field, text, id] {
+                field->GetEditor()->setText(text);
+                window_.SendNotification(static_cast<int>(id), kNotifyEditEnd, 0, 0);
+            });
+        }
+        if (auto* list = dynamic_cast<DListBox*>(target)) {
+            if (!list->IsEditing() && !list->ShowEdit()) {
+                error_ = "list " + words[1] + " has no selected entry to edit";
+                return false;
+            }
+            return act([list, text] {
+                list->GetEditor()->setText(text);
+                list->EndEdit(true);
+            });
+        }
+        if (auto* steps = dynamic_cast<CRecordList*>(target)) {
+            if (!steps->IsEditing() && !steps->ShowEdit()) {
+                error_ = "record list " + words[1] + " has no selected record to edit";
+                return false;
+            }
+            return act([steps, text] {
+                steps->GetEditor()->setText(text);
+                steps->EndEdit(true);
+            });
+        }
+        error_ = target ? "control " + words[1] + " takes no text" : "no control " + words[1];
+        return false;
+    }
+    known = false;
     return false;
 }
 

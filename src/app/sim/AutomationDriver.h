@@ -8,6 +8,7 @@
 
 class EmulatedHidTransport;
 class KeyboardDlg;
+class PcKeyboard;
 
 // Drives the running program from a script, one command a line, for
 // demonstrations and end-to-end tests. Commands run on the UI thread, one
@@ -17,6 +18,7 @@ class AutomationDriver : public QObject {
     Q_OBJECT
 public:
     AutomationDriver(KeyboardDlg& window, std::shared_ptr<EmulatedHidTransport> keyboards);
+    ~AutomationDriver() override;
 
     // Reads the script; false (with the reason in Error) when it can't be read.
     bool Load(const std::string& path);
@@ -35,11 +37,15 @@ private:
     void Fail(const std::string& reason);
     void Quit();
 
+    // The commands of the macro page: press, release, file, menu, edit.
+    bool ExecutePageCommand(const std::vector<std::string>& words, bool& deferred, bool& known);
+
     bool Dump(const std::string& path);
     bool SavePicture(const std::string& path, const std::string& title);
 
     KeyboardDlg& window_;
     std::shared_ptr<EmulatedHidTransport> keyboards_;
+    std::unique_ptr<PcKeyboard> pcKeyboard_;
     std::vector<std::string> lines_;
     size_t next_ = 0;
     std::string error_;
