@@ -3,6 +3,7 @@
 // second window holds the focus.
 
 #include "MacroPageSupport.h"
+#include "MacroSimulator.h"
 
 #include "macros/MacroModel.h"
 #include "store/ProfileDatabase.h"
@@ -177,6 +178,19 @@ TEST(RecordOnX, RecordingScreenshotInChinese)
     ASSERT_TRUE(PumpUntil([&] { return f.Steps().GetItemCount() == 6; }));
     f.harness.Screenshot("macro-page-recording-2052");
     f.Click(kStopRecording);
+}
+
+TEST(RecordOnX, TheSimulatorRecordsKeysFromXTestWhileItHasTheKeyboard)
+{
+    MacroSimulator sim;
+    std::filesystem::create_directories(sim.Path("my files 宏"));
+    const std::string keys = "press Control_R\npress F5\nrelease F5\nrelease Control_R\n"
+                             "press XF86AudioMute\nrelease XF86AudioMute\n";
+    ASSERT_EQ(sim.Run(RecordingScript(sim, keys), std::getenv("DISPLAY")), 0) << sim.Output();
+    const std::string steps = sim.ControlLine(sim.Path("dump.txt"), 120);
+    EXPECT_NE(steps.find("records=[(\"R_Ctrl\",2,163,"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("(\"F5\",2,116,250),(\"F5\",3,116,"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("(\"R_Ctrl\",3,163,0)]"), std::string::npos) << steps;
 }
 
 } // namespace
