@@ -37,6 +37,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 using namespace macro_ids;
 namespace txt = macro_texts;
@@ -488,7 +490,8 @@ LResult MacroPage::OnClick(int id)
     case kImportMacro: ImportMacro(); break;
     case kExportMacro: ExportMacro(); break;
     case kRenameMacro:
-        if (DListBox* list = List()) {
+        if (DListBox* list = List(); list && list->GetCurSel() >= 0) {
+            renameFrom_ = list->GetItemText(list->GetCurSel());
             list->ShowEdit();
             list->UpdateControl();
             list->SetFocus();
@@ -550,6 +553,11 @@ void MacroPage::OnRenameEnded()
         return;
     const Text typed = list->GetItemText(selected);
     const int32_t id = static_cast<int32_t>(list->GetItemData(selected));
+    // An edit left unchanged (or cancelled) stores nothing: the shown text
+    // may be the translated default name, not the stored one.
+    const std::optional<Text> before = std::exchange(renameFrom_, std::nullopt);
+    if (before && *before == typed)
+        return;
     const MacroNameCheck check = CheckMacroName(typed);
     if (check == MacroNameCheck::Accepted) {
         context_.profiles.RenameMacro(id, typed);
@@ -767,7 +775,7 @@ LResult MacroPage::OnHookEvent(uint32_t message, const KeyHookEvent* event)
     if (recorder_.OnKey(pressed, key.code, key.label, clock_())) {
         StopRecording();
         // Told once the key event is done and the keyboard is back.
-        QTimer::singleShot(0, QCoreApplication::instance(), [this] { ShowMacroFull(); });
+        QTimer::singleShot(0, grab_.get(), [this] { ShowMacroFull(); });
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CRecordList;
@@ -84,4 +85,6 @@ private:
     MacroRecorder recorder_;
     std::function<int64_t()> clock_;
     bool grabbed_ = false;
+    // The entry's text when a rename began.
+    std::optional<Text> renameFrom_;
 };

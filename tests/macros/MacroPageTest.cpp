@@ -174,6 +174,16 @@ TEST(MacroPage, RenameRefusesForbiddenAndEmptyNamesAndRestoresTheStoredOne)
         ASSERT_TRUE(f.harness.Profiles().GetMacro(f.SelectedId(), info));
         EXPECT_EQ(info.name, u"Macro 1");
     }
+    // Leaving the translated default name as it is stores nothing.
+    f.harness.Links().fillMacroList();
+    ASSERT_EQ(f.List().GetItemText(0), u"宏 1");
+    f.harness.Notify(kRenameMacro, kNotifyClick);
+    f.List().EndEdit(false);
+    f.Rename(u"宏 1");
+    MacroInfo unchanged;
+    ASSERT_TRUE(f.harness.Profiles().GetMacro(f.SelectedId(), unchanged));
+    EXPECT_EQ(unchanged.name, u"Macro 1");
+
     f.Rename(u"Jump <&>");
     MacroInfo info;
     ASSERT_TRUE(f.harness.Profiles().GetMacro(f.SelectedId(), info));
