@@ -432,8 +432,9 @@ bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words,
         MControl* target = window_.FindControl(static_cast<int>(id));
         const QString text = QString::fromStdString(Rest(words, 2));
         if (auto* field = dynamic_cast<MEdit*>(target)) {
+            // As typed: the field's rules (digits only, length) apply.
             return act([this, field, text, id] {
-                field->GetEditor()->setText(text);
+                field->SetText(ToText(text));
                 window_.SendNotification(static_cast<int>(id), kNotifyEditEnd, 0, 0);
             });
         }
