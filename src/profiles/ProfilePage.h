@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "keys/KeyTip.h"
 #include "keys/OtherAction.h"
+#include "platform/TextPaster.h"
 #include "profiles/ProfileModel.h"
 #include "shell/PageModule.h"
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 class DListBox;
-class TextPaster;
 
 // A key of the current profile as the key picture marks it.
 struct KeyMark {
