@@ -25,6 +25,8 @@
 #include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
 
+#include <map>
+
 using namespace profile_ids;
 
 namespace {
@@ -271,12 +273,18 @@ void ProfilePage::ShowProfileKeys(int32_t profile)
 {
     KeyActions keys(context_.profiles);
     std::vector<KeyMark> marks;
+    // A handful of titles serve every key; each lookup reads the language file.
+    std::map<int, Text> titles;
     for (const KeyAction& action : keys.List(profile, context_.selection.FnLayer())) {
         KeyMark mark;
         mark.keyCode = action.key_code;
         mark.tip = KeyTip(action);
-        if (mark.tip)
-            mark.title = context_.texts.LoadText(mark.tip->titleTextId);
+        if (mark.tip) {
+            auto [title, added] = titles.try_emplace(mark.tip->titleTextId);
+            if (added)
+                title->second = context_.texts.LoadText(mark.tip->titleTextId);
+            mark.title = title->second;
+        }
         marks.push_back(std::move(mark));
     }
     {
