@@ -49,14 +49,14 @@ constexpr int32_t kStyleOneButton = 0;
 constexpr int32_t kStyleTwoButtons = 4;
 constexpr int kCancel = 2;
 
-struct ButtonSpec {
+struct ButtonLook {
     int id;
     const char16_t* image;
     int tooltip;
     int left;
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonLook kButtons[] = {
     {kAddButton, u"imgbtn_add.png", 28, 70},      {kDeleteButton, u"imgbtn_del.png", 30, 100},
     {kRenameButton, u"imgbtn_edit.png", 29, 130}, {kResetKeysButton, u"imgbtn_reset.png", 37, 160},
     {kImportButton, u"imgbtn_import.png", 26, 190}, {kExportButton, u"imgbtn_export.png", 27, 220},
@@ -160,9 +160,9 @@ void ProfilePage::Build()
 {
     MDialog& window = context_.window;
     MControl* page = window.FindControl(kKeyPage);
-    for (const ButtonSpec& spec : kButtons) {
-        if (auto* button = window.CreateControl<CImageButton>(spec.id, MRect{}, Text(), page))
-            button->SetImage(spec.image, 4);
+    for (const ButtonLook& look : kButtons) {
+        if (auto* button = window.CreateControl<CImageButton>(look.id, MRect{}, Text(), page))
+            button->SetImage(look.image, 4);
     }
     window.CreateControl<CArea>(kListFrame, MRect{}, Text(), page);
     if (auto* list = window.CreateControl<DListBox>(kList, MRect{}, Text(), page)) {
@@ -175,9 +175,9 @@ void ProfilePage::Build()
 void ProfilePage::Place(int /*width*/, int height)
 {
     MDialog& window = context_.window;
-    for (const ButtonSpec& spec : kButtons) {
-        if (MControl* button = window.FindControl(spec.id))
-            button->SetRect(spec.left, 65, spec.left + 20, 85);
+    for (const ButtonLook& look : kButtons) {
+        if (MControl* button = window.FindControl(look.id))
+            button->SetRect(look.left, 65, look.left + 20, 85);
     }
     for (const int id : {kListFrame, kList}) {
         if (MControl* control = window.FindControl(id))
@@ -187,9 +187,9 @@ void ProfilePage::Place(int /*width*/, int height)
 
 void ProfilePage::RefreshTexts()
 {
-    for (const ButtonSpec& spec : kButtons) {
-        if (MControl* button = context_.window.FindControl(spec.id))
-            button->SetTooltip(context_.texts.LoadText(spec.tooltip));
+    for (const ButtonLook& look : kButtons) {
+        if (MControl* button = context_.window.FindControl(look.id))
+            button->SetTooltip(context_.texts.LoadText(look.tooltip));
     }
     model_.SetLanguage(context_.languageId.load(), context_.texts.LoadText(kTextProfileBase));
     DListBox* list = List();
