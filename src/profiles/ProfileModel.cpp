@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Trace.h"
 #include "profiles/ProfileNames.h"
+#include "shell/DisplayName.h"
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ void ProfileModel::SetLanguage(int32_t languageId, TextView baseText)
 
 Text ProfileModel::Shown(TextView stored) const
 {
-    return ProfileDisplayName(stored, languageId_, baseText_);
+    return DisplayProfileName(stored, languageId_, baseText_);
 }
 
 ProfileList ProfileModel::Load()

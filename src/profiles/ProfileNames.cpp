@@ -6,23 +6,9 @@
 
 namespace {
 
-constexpr int32_t kChinese = 2052;
-constexpr int32_t kEnglish = 1033;
 constexpr int kLastUniqueNumber = 1000;
 
 } // namespace
-
-Text ProfileDisplayName(TextView stored, int32_t languageId, TextView baseText)
-{
-    TextView foreignWord;
-    if (languageId == kChinese)
-        foreignWord = u"Profile";
-    else if (languageId == kEnglish)
-        foreignWord = u"配置方案";
-    if (foreignWord.empty() || !stored.starts_with(foreignWord))
-        return Text(stored);
-    return Text(baseText) + Text(stored.substr(foreignWord.size()));
-}
 
 Text MakeUniqueName(TextView base, std::span<const Text> taken)
 {

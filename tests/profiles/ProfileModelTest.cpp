@@ -1,5 +1,6 @@
 #include "profiles/ProfileModel.h"
 #include "profiles/ProfileNames.h"
+#include "shell/DisplayName.h"
 
 #include "store/ProfileDatabase.h"
 #include "store/ScratchFolder.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-TEST(ProfileDisplayName, FollowsTheInterfaceLanguage)
+TEST(DisplayProfileName, FollowsTheInterfaceLanguage)
 {
     struct Case {
         const char16_t* stored;
@@ -37,7 +38,7 @@ TEST(ProfileDisplayName, FollowsTheInterfaceLanguage)
         {u"", 2052, u"配置方案", u""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProfileDisplayName(c.stored, c.language, c.base), c.shown)
+        EXPECT_EQ(DisplayProfileName(c.stored, c.language, c.base), c.shown)
             << TextToUtf8(c.stored) << " in " << c.language;
 }
 

@@ -18,34 +18,34 @@ using Bytes = std::vector<uint8_t>;
 
 // One stored step: record type (2 down, 3 up, others skipped), virtual-key
 // code, delay after it in ms.
-struct StepSpec {
+struct StepSetup {
     int type;
     int virtualKey;
     int delay;
 };
 
 // Macros get the ids 1, 2, ... in the order they are listed.
-struct MacroSpec {
+struct MacroSetup {
     int playTimes;
-    std::vector<StepSpec> steps;
+    std::vector<StepSetup> steps;
 };
 
-struct KeySpec {
+struct KeySetup {
     int code;
     int type;
     int value;
 };
 
-struct SlotSpec {
+struct SlotBytes {
     size_t slot;
     std::string leading; // hex bytes from byte 0; the rest of the slot is 0
 };
 
 struct UploadCase {
     const char* name;
-    std::vector<MacroSpec> macros;
-    std::vector<KeySpec> keys; // stored in this order
-    std::vector<SlotSpec> slots;
+    std::vector<MacroSetup> macros;
+    std::vector<KeySetup> keys; // stored in this order
+    std::vector<SlotBytes> slots;
     std::string remap; // hex bytes of the 48-byte table from byte 0
 };
 
@@ -64,12 +64,12 @@ Bytes Hex(const std::string& text)
     return bytes;
 }
 
-MacroSlotArea ExpectedArea(const std::vector<SlotSpec>& slots)
+MacroSlotArea ExpectedArea(const std::vector<SlotBytes>& slots)
 {
     MacroSlotArea area{};
-    for (const SlotSpec& spec : slots) {
-        const Bytes bytes = Hex(spec.leading);
-        std::copy(bytes.begin(), bytes.end(), area.begin() + static_cast<std::ptrdiff_t>(spec.slot * 64));
+    for (const SlotBytes& expected : slots) {
+        const Bytes bytes = Hex(expected.leading);
+        std::copy(bytes.begin(), bytes.end(), area.begin() + static_cast<std::ptrdiff_t>(expected.slot * 64));
     }
     return area;
 }
@@ -83,24 +83,24 @@ RemapTable ExpectedTable(const std::string& leading)
 }
 
 // n keys from code first on of one kind and value.
-std::vector<KeySpec> Keys(int first, int n, int type, int value)
+std::vector<KeySetup> Keys(int first, int n, int type, int value)
 {
-    std::vector<KeySpec> keys;
+    std::vector<KeySetup> keys;
     for (int i = 0; i < n; ++i)
         keys.push_back({first + i, type, value + i});
     return keys;
 }
 
-std::vector<KeySpec> Joined(std::vector<KeySpec> a, const std::vector<KeySpec>& b)
+std::vector<KeySetup> Joined(std::vector<KeySetup> a, const std::vector<KeySetup>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 // A press of A with the delay, then its release after the delay.
-std::vector<StepSpec> PressesOfA(int count)
+std::vector<StepSetup> PressesOfA(int count)
 {
-    std::vector<StepSpec> steps;
+    std::vector<StepSetup> steps;
     for (int i = 0; i < count; ++i)
         steps.push_back({i % 2 == 0 ? 2 : 3, 'A', 0});
     return steps;
@@ -130,9 +130,9 @@ const std::string kShortcutSteps[15] = {
     "E2 01 3D 01 3D 81 E2 81",
 };
 
-std::vector<SlotSpec> ShortcutSlots(int firstKey, int firstItem, int count)
+std::vector<SlotBytes> ShortcutSlots(int firstKey, int firstItem, int count)
 {
-    std::vector<SlotSpec> slots;
+    std::vector<SlotBytes> slots;
     for (int i = 0; i < count; ++i)
         slots.push_back({static_cast<size_t>(i), SlotText(firstKey + i, 1, kShortcutSteps[firstItem - 1 + i])});
     return slots;
@@ -142,7 +142,7 @@ std::vector<UploadCase> Cases()
 {
     const std::string twelveRemaps =
         "04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 3A 3B 3C 3D 3E 3F 40 41 42 43 44 45";
-    std::vector<SlotSpec> thirteenSlots;
+    std::vector<SlotBytes> thirteenSlots;
     for (int i = 0; i < 7; ++i)
         thirteenSlots.push_back({static_cast<size_t>(i), SlotText(0x10 + i, 1, "")});
     for (int i = 0; i < 5; ++i)
@@ -183,7 +183,7 @@ std::vector<UploadCase> Cases()
         {"ShortcutsThirteenToFifteenAndUnknownOnes", {},
          Joined(Keys(0x04, 3, 7, 13), {{0x29, 7, -1}, {0x2A, 7, 16}}),
          [] {
-             std::vector<SlotSpec> slots = ShortcutSlots(0x04, 13, 3);
+             std::vector<SlotBytes> slots = ShortcutSlots(0x04, 13, 3);
              slots.push_back({3, "00 00 29 01"});
              slots.push_back({4, "00 00 2A 01"});
              return slots;
@@ -205,7 +205,7 @@ protected:
     void Store(const UploadCase& c)
     {
         ASSERT_EQ(db_.AddProfile({0, u"Profile 1", 0, u"", 0}), 1);
-        for (const MacroSpec& macro : c.macros) {
+        for (const MacroSetup& macro : c.macros) {
             const int id = db_.AddMacro(u"Macro");
             ASSERT_GT(id, 0);
             MacroInfo info;
@@ -214,12 +214,12 @@ protected:
             ASSERT_TRUE(db_.UpdateMacroSettings(info));
             std::vector<MacroRecord> records;
             for (size_t i = 0; i < macro.steps.size(); ++i) {
-                const StepSpec& s = macro.steps[i];
+                const StepSetup& s = macro.steps[i];
                 records.push_back({0, id, s.type, static_cast<int32_t>(i), s.virtualKey, s.delay, u""});
             }
             db_.AddMacroRecords(records);
         }
-        for (const KeySpec& key : c.keys)
+        for (const KeySetup& key : c.keys)
             ASSERT_GT(db_.SaveKeyAction({0, 1, 0, key.code, 0, u"", key.type, key.value, 0, 0, u"x"}), 0);
     }
 
@@ -244,11 +244,11 @@ TEST_P(KeyMapUploadTest, KeyboardTakesTheStoredKeyMap)
     EXPECT_EQ(Bytes(state.remapPayload.begin(), state.remapPayload.end()), Bytes(table.begin(), table.end()));
     // Read back as the keyboard reads it: the slots' keys and step counts, the
     // table's entries.
-    for (const SlotSpec& spec : c.slots) {
-        const MacroSlot& slot = state.macroSlots[spec.slot];
-        EXPECT_EQ(slot.keyCode, area[spec.slot * 64 + 2]) << "slot " << spec.slot;
-        EXPECT_EQ(slot.repeatCount, area[spec.slot * 64 + 3]) << "slot " << spec.slot;
-        EXPECT_EQ(slot.steps.size(), (Hex(spec.leading).size() - 4) / 2) << "slot " << spec.slot;
+    for (const SlotBytes& expected : c.slots) {
+        const MacroSlot& slot = state.macroSlots[expected.slot];
+        EXPECT_EQ(slot.keyCode, area[expected.slot * 64 + 2]) << "slot " << expected.slot;
+        EXPECT_EQ(slot.repeatCount, area[expected.slot * 64 + 3]) << "slot " << expected.slot;
+        EXPECT_EQ(slot.steps.size(), (Hex(expected.leading).size() - 4) / 2) << "slot " << expected.slot;
     }
     size_t entries = 0;
     while (entries < 12 && table[entries] != 0)

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,11 @@ private:
     void Fail(const std::string& reason);
     void Quit();
 
-    // The commands of the macro page: press, release, file, menu, edit.
+    // The commands of the macro page: press, release, file, menu.
     bool ExecutePageCommand(const std::vector<std::string>& words, bool& deferred, bool& known);
 
     bool Dump(const std::string& path);
+    void DumpKeyMarks(std::ostream& out) const;
     bool SavePicture(const std::string& path, const std::string& title);
 
     KeyboardDlg& window_;
