@@ -99,18 +99,24 @@ public:
         List().EndEdit(true);
     }
 
-    // Answers the next message box with its button and tells which text it had.
+    // Answers the next message box with its first button, as soon as it is
+    // open, and tells which text it had.
     void AnswerNextBox(Text* message = nullptr)
     {
-        QTimer::singleShot(20, [message] {
-            if (message) {
-                MWindow* box = MWindow::FindByTitle(CUIMessageBox::kWindowTitle);
-                auto* dialog = dynamic_cast<MDialog*>(box);
-                if (dialog && dialog->FindControl(CUIMessageBox::kMessageId))
-                    *message = dialog->FindControl(CUIMessageBox::kMessageId)->GetText();
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, message] {
+            auto* box = dynamic_cast<MDialog*>(MWindow::FindByTitle(CUIMessageBox::kWindowTitle));
+            if (!box || !box->IsWindowVisible())
+                return;
+            if (message && box->FindControl(CUIMessageBox::kMessageId))
+                *message = box->FindControl(CUIMessageBox::kMessageId)->GetText();
+            if (CUIMessageBox::AnswerOpenBox(1)) {
+                timer->stop();
+                timer->deleteLater();
             }
-            CUIMessageBox::AnswerOpenBox(1);
         });
+        timer->start();
     }
 
     std::vector<Text> ListTexts()

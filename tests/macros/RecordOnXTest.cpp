@@ -180,6 +180,45 @@ TEST(RecordOnX, RecordingScreenshotInChinese)
     f.Click(kStopRecording);
 }
 
+TEST(RecordOnX, TwoMoreKeysFillAMacroOfTwentyEightAndEndTheRecording)
+{
+    MacroPageFixture f;
+    f.harness.Window().ShowWindow(kSwShow);
+    PumpUntil([&] { return f.harness.Window().IsWindowVisible(); });
+    const int32_t id = f.harness.Profiles().AddMacro(u"m");
+    std::vector<MacroStepEntry> stored;
+    for (int i = 0; i < 14; ++i) {
+        stored.push_back({u"B", kStepPressed, 66, 5});
+        stored.push_back({u"B", kStepReleased, 66, 5});
+    }
+    SaveMacroSteps(f.harness.Profiles(), id, stored);
+    f.harness.Links().fillMacroList();
+    // Forty seconds pass between the two keys.
+    int64_t now = 0;
+    f.page->SetClock([&now] { return now += 40000; });
+    f.Click(kStartRecording);
+    ASSERT_TRUE(f.page->HasKeyboardGrab());
+    PumpUntil([] { return false; }, 50);
+    Text message;
+    f.AnswerNextBox(&message);
+    FakeKeyboard keys;
+    keys.Key("a", true);
+    keys.Key("a", false);
+    ASSERT_TRUE(PumpUntil([&] { return !message.empty(); }));
+    EXPECT_EQ(message, f.harness.Texts().LoadText(369));
+    EXPECT_FALSE(f.page->IsRecording());
+    const auto steps = Recorded(f, id);
+    ASSERT_EQ(steps.size(), 30u);
+    EXPECT_EQ(steps[27].delay, 5) << "the first new key leaves the stored last step alone";
+    EXPECT_EQ(steps[28].value, 65);
+    EXPECT_EQ(steps[28].delay, 31000);
+    EXPECT_EQ(steps[29].type, kStepReleased);
+    // The keyboard is free again: a key now records nothing.
+    keys.Tap("c");
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(Recorded(f, id).size(), 30u);
+}
+
 TEST(RecordOnX, TheSimulatorRecordsKeysFromXTestWhileItHasTheKeyboard)
 {
     MacroSimulator sim;
