@@ -1,14 +1,13 @@
 #include "device/HidapiTransport.h"
 
+#include "device/CancellableRead.h"
 #include "device/InterfacePath.h"
 
 #include <hidapi.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,23 +75,7 @@ public:
     {
         if (input_.Get() < 0)
             input_.Reset(::open(node_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (input_.Get() < 0)
-            return -1;
-        pollfd fds[2] = {{input_.Get(), POLLIN, 0}, {cancel_.Get(), POLLIN, 0}};
-        int ready = 0;
-        do
-            ready = ::poll(fds, 2, std::max(timeoutMs, 0));
-        while (ready < 0 && errno == EINTR);
-        if (ready < 0 || fds[1].revents != 0)
-            return -1;
-        if (ready == 0)
-            return 0;
-        if ((fds[0].revents & POLLIN) == 0)
-            return -1; // POLLHUP or POLLERR: the keyboard is gone
-        const ssize_t count = ::read(input_.Get(), data.data(), data.size());
-        if (count < 0)
-            return errno == EAGAIN || errno == EINTR ? 0 : -1;
-        return static_cast<int>(count);
+        return ReadUnlessCancelled(input_.Get(), cancel_.Get(), data, timeoutMs);
     }
     void CancelReads() override
     {
