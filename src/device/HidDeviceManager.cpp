@@ -52,6 +52,12 @@ void HidDeviceManager::UseTransport(std::shared_ptr<HidTransport> transport)
     transport_ = std::move(transport);
 }
 
+std::shared_ptr<HidTransport> HidDeviceManager::Transport() const
+{
+    std::lock_guard lock(mutex_);
+    return transport_;
+}
+
 void HidDeviceManager::Refresh()
 {
     std::lock_guard lock(mutex_);

@@ -50,6 +50,9 @@ public:
 
     // Closes the list and from then on enumerates and opens through transport.
     void UseTransport(std::shared_ptr<HidTransport> transport);
+    // The transport in use, for the readers that open interfaces of their own
+    // (the presence watchers).
+    std::shared_ptr<HidTransport> Transport() const;
 
     // Closes the list and builds it again from the attached interfaces; the
     // list counts as open afterwards, also when it is empty.

@@ -88,7 +88,7 @@ int PresenceWatcher::OpenCount() const
 bool PresenceWatcher::IsReading() const
 {
     std::lock_guard lock(mutex_);
-    return reading_ != nullptr;
+    return reading_ != nullptr && !InterruptedLocked();
 }
 
 void PresenceWatcher::Run()

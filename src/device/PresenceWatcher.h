@@ -40,7 +40,8 @@ public:
     void Stop();
 
     // For tests and benchmarks: the number of times the request interface was
-    // opened, and whether it is open now.
+    // opened, and whether it is open now with no reopen or stop pending (so
+    // that reports sent from now on are read).
     int OpenCount() const;
     bool IsReading() const;
 
