@@ -2,8 +2,9 @@
 
 #include "base/Trace.h"
 
-DevicePresence::DevicePresence(std::shared_ptr<HidTransport> transport, Posting posting)
-    : transport_(std::move(transport)), posting_(std::move(posting))
+DevicePresence::DevicePresence(std::shared_ptr<HidTransport> transport, Posting posting,
+                               PresenceMonitor::Options monitorOptions)
+    : transport_(std::move(transport)), posting_(std::move(posting)), monitorOptions_(std::move(monitorOptions))
 {
 }
 
@@ -29,7 +30,7 @@ void DevicePresence::RegisterForDeviceNotifications()
     if (auto* own = dynamic_cast<DeviceNotificationSource*>(transport_.get())) {
         source_ = own;
     } else {
-        monitor_ = std::make_unique<PresenceMonitor>();
+        monitor_ = std::make_unique<PresenceMonitor>(monitorOptions_);
         source_ = monitor_.get();
     }
     source_->SetListener(this);

@@ -32,7 +32,10 @@ public:
         std::function<void(int32_t deviceType, uint8_t actionId)> request;
     };
 
-    DevicePresence(std::shared_ptr<HidTransport> transport, Posting posting);
+    // monitorOptions choose what the udev monitor listens to (tests listen to
+    // other subsystems where the machine has no hidraw device).
+    DevicePresence(std::shared_ptr<HidTransport> transport, Posting posting,
+                   PresenceMonitor::Options monitorOptions = {});
     ~DevicePresence() override;
     DevicePresence(const DevicePresence&) = delete;
     DevicePresence& operator=(const DevicePresence&) = delete;
@@ -59,6 +62,7 @@ private:
 
     const std::shared_ptr<HidTransport> transport_;
     const Posting posting_;
+    const PresenceMonitor::Options monitorOptions_;
     std::vector<std::unique_ptr<PresenceWatcher>> watchers_;
     DeviceNotificationSource* source_ = nullptr; // the transport or monitor_
     std::unique_ptr<PresenceMonitor> monitor_;

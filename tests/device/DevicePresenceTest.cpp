@@ -7,6 +7,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -168,11 +172,47 @@ public:
     HidOpenResult Open(const Text&) override { return {HidOpenStatus::NotFound, nullptr}; }
 };
 
-TEST(DevicePresenceMonitor, StartsAndStopsTheMonitorWhenTheTransportHasNoNotifications)
+// A real kernel event, through the real monitor, reaches the window as a
+// posted notification whose notice the window takes back; a memory device
+// stands in where the machine has no hidraw device, so it names no keyboard.
+TEST(DevicePresenceMonitor, KernelEventIsPostedToTheWindow)
 {
-    DevicePresence presence(std::make_shared<QuietTransport>(), {});
-    presence.StartWatcher(Entry(101, 0x0001));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "announcing a device needs root";
+    std::string subsystem = "hidraw";
+    std::filesystem::path device;
+    for (const char* candidate : {"hidraw", "mem"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string("/sys/class/") + candidate, error))
+            if (device.empty() && std::filesystem::exists(entry.path() / "uevent")) {
+                device = entry.path();
+                subsystem = candidate;
+            }
+    }
+    if (device.empty())
+        GTEST_SKIP() << "no device to announce";
+
+    MessageQueue queue;
+    DevicePresence presence(
+        std::make_shared<QuietTransport>(),
+        {[&](uint32_t event, int64_t notice) { queue.Post({true, event, notice, 0, 0}); }, {}},
+        {subsystem, "kernel"});
+    std::vector<KeyboardEntry> keyboards{Entry(101, 0x0001)};
+    presence.StartWatcher(keyboards[0]);
     presence.RegisterForDeviceNotifications();
+    {
+        std::ofstream uevent(device / "uevent");
+        uevent << "add";
+        uevent.close();
+        if (!uevent)
+            GTEST_SKIP() << "sysfs refused the announcement";
+    }
+    const std::optional<Message> message = queue.Take();
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->deviceChange);
+    EXPECT_EQ(message->event, kDeviceArrivalEvent);
+    // The device announced is not the configured keyboard.
+    EXPECT_FALSE(presence.OnDeviceChange(message->event, message->notice, keyboards).matched);
     presence.Stop();
     EXPECT_EQ(presence.WatcherCount(), 0u);
 }
