@@ -58,6 +58,12 @@ std::shared_ptr<HidTransport> HidDeviceManager::Transport() const
     return transport_;
 }
 
+uint64_t HidDeviceManager::RefreshCount() const
+{
+    std::lock_guard lock(mutex_);
+    return refreshCount_;
+}
+
 void HidDeviceManager::Refresh()
 {
     std::lock_guard lock(mutex_);
@@ -82,6 +88,7 @@ void HidDeviceManager::Refresh()
                             info.path, std::move(opened.connection)});
     }
     open_ = true;
+    ++refreshCount_;
 }
 
 void HidDeviceManager::CloseAll()
