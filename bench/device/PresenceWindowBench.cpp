@@ -1,9 +1,12 @@
 // The main window's longest stall while a keyboard with three interfaces is
 // unplugged and plugged in again and two presence watchers are reading: the
 // presence module on an offscreen window, the plug raised from another thread
-// as the udev monitor raises it, and a 1 ms timer on the window's thread
-// whose largest gap between ticks is the stall (goal: under one frame,
-// 16.7 ms). For comparison, the same gap with no plug at all.
+// as the udev monitor raises it. Two figures (goal: under one frame, 16.7 ms):
+//   - the longest single event the window's thread handled (the posted
+//     notifications among them), timed in QApplication::notify;
+//   - the largest gap between ticks of a 1 ms timer on that thread, which
+//     also counts the scheduler's delays on a loaded machine; the same gap
+//     without a plug is printed for comparison.
 #include "app/PresenceModule.h"
 #include "device/DevicePresence.h"
 
@@ -39,6 +42,31 @@ struct GapMeter {
     }
 };
 
+// Times every event the window's thread handles; nested events count within
+// the outermost one.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        longest = std::max(longest, clock.nsecsElapsed());
+        --depth_;
+        return handled;
+    }
+    qint64 longest = 0;
+
+private:
+    int depth_ = 0;
+};
+
 void RunFor(int ms)
 {
     QElapsedTimer clock;
@@ -53,7 +81,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
 
     PageHarness harness;
     PresenceModule& module = harness.Load<PresenceModule>();
@@ -75,6 +103,7 @@ int main(int argc, char** argv)
 
     std::vector<double> quiet;
     std::vector<double> plugged;
+    std::vector<double> longestEvent;
     for (int round = 0; round < 30; ++round) {
         while (!reading())
             RunFor(1);
@@ -83,6 +112,7 @@ int main(int argc, char** argv)
         quiet.push_back(meter.longest / 1e6);
 
         meter.Reset();
+        app.longest = 0;
         std::thread plugger([&] {
             transport->Unplug("legacy");
             transport->Plug("legacy");
@@ -90,7 +120,11 @@ int main(int argc, char** argv)
         RunFor(40);
         plugger.join();
         plugged.push_back(meter.longest / 1e6);
+        longestEvent.push_back(app.longest / 1e6);
     }
+    std::sort(longestEvent.begin(), longestEvent.end());
+    std::printf("longest event on the window's thread around a replug median %6.3f ms  max %6.3f ms\n",
+                longestEvent[longestEvent.size() / 2], longestEvent.back());
     std::sort(quiet.begin(), quiet.end());
     std::sort(plugged.begin(), plugged.end());
     std::printf("window's longest stall, 40 ms without a plug      median %6.3f ms  max %6.3f ms\n",

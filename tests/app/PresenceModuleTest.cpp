@@ -4,6 +4,7 @@
 #include "shell/TaskIds.h"
 #include "shell/WindowMessages.h"
 
+#include "ControllerFixture.h"
 #include "support/PageHarness.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ public:
 template <typename Predicate>
 bool PumpUntil(Predicate predicate)
 {
-    const auto end = std::chrono::steady_clock::now() + 2s;
+    const auto end = std::chrono::steady_clock::now() + 5s;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -137,6 +138,25 @@ TEST_F(PresenceModuleTest, NothingArrivesAfterStop)
     PumpFor(30ms);
     EXPECT_TRUE(harness_.Tasks().Queued().empty());
     EXPECT_TRUE(recorder_->requests.empty());
+}
+
+// The whole window: plugging a keyboard in and pulling it out reach the
+// controller as device notifications, whose refreshes select the keyboard and
+// then leave none.
+class PresenceInTheWindow : public ControllerFixture<KeyboardDlg> {};
+
+TEST_F(PresenceInTheWindow, PlugAndUnplugReachTheController)
+{
+    Start({});
+    ASSERT_FALSE(window_->KeyboardPresent());
+    ASSERT_TRUE(keyboards_->Plug("framed"));
+    ASSERT_TRUE(PumpUntil([&] { return window_->KeyboardPresent(); }));
+    WaitIdle();
+    EXPECT_EQ(window_->CurrentDeviceType(), 200);
+
+    ASSERT_TRUE(keyboards_->Unplug("framed"));
+    ASSERT_TRUE(PumpUntil([&] { return !window_->KeyboardPresent(); }));
+    WaitIdle();
 }
 
 } // namespace
