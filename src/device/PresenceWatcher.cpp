@@ -121,6 +121,8 @@ void PresenceWatcher::Run()
 
 std::unique_ptr<HidConnection> PresenceWatcher::FindRequestInterface() const
 {
+    if (!transport_)
+        return nullptr;
     for (const HidInterfaceInfo& info : transport_->Enumerate()) {
         const DevicePathIds ids = ParseDevicePath(info.path);
         if (!ids.ok || ids.vendorId != vendorId_ || ids.productId != productId_)

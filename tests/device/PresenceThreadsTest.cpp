@@ -182,8 +182,8 @@ TEST_F(PresenceWatcherTest, KeyboardVanishingMidReadAndComingBack)
     EXPECT_EQ(watcher->OpenCount(), 2);
 }
 
-// A request interface the user may not open, a keyboard without one and a
-// keyboard that is not there: the watcher idles, nothing hangs, and Stop is
+// A request interface the user may not open, a keyboard without one, a
+// keyboard that is not there and no transport at all: the watcher idles, nothing hangs, and Stop is
 // still immediate.
 TEST_F(PresenceWatcherTest, NothingToReadIsNoFault)
 {
@@ -200,6 +200,8 @@ TEST_F(PresenceWatcherTest, NothingToReadIsNoFault)
     watchers.push_back(MakeWatcher(0x0001, 101));
     watchers.push_back(MakeWatcher(0x0003, 102));
     watchers.push_back(MakeWatcher(0x0009, 103));
+    watchers.push_back(std::make_unique<PresenceWatcher>(nullptr, [](int32_t, uint8_t) {}));
+    watchers.back()->Start(0x1209, 0x0001, 104);
     std::this_thread::sleep_for(30ms);
     for (const auto& watcher : watchers) {
         EXPECT_FALSE(watcher->IsReading());
