@@ -5,6 +5,7 @@
 # root that must leave nothing behind.
 # Usage: check-package.sh <build tree> <source tree> <scratch folder>
 set -euo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 build=$(realpath "$1")
 source=$(realpath "$2")
@@ -87,16 +88,22 @@ dpkg-deb -e "$deb" "$work/control"
 # Dependencies come from the binaries: the package of every library the
 # program links is named.
 depends=$(dpkg-deb -f "$deb" Depends)
-needed=$(readelf -d "$work/extract/usr/lib/orva87/orva87" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+program=$work/extract/usr/lib/orva87/orva87
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "the program links no libraries"
 for library in $needed; do
-  path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
+  path=$(ldd "$program" | awk -v l="$library" '$1 == l && $2 == "=>" { print $3 }')
   owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
   owner=${owner%%:*}
   [ -n "$owner" ] || { fail "no package owns $library"; continue; }
   [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
     fail "Depends does not name $owner (for $library): $depends"
 done
+# The program holds neither the emulated keyboards nor the automation driver.
+for marker in AutomationDriver EmulatedKeyboard EmulatedHidTransport ORVA87_AUTOMATION ORVA87_EMULATOR; do
+  grep -qaF "$marker" "$program" && fail "the packaged program contains $marker"
+done
+
 for script in postinst postrm; do
   [ -x "$work/control/$script" ] || fail "the package has no executable $script"
 done
@@ -105,8 +112,8 @@ done
 for size in 16 22 24 32 48 64 128 256; do
   icon=$work/extract/usr/share/icons/hicolor/${size}x${size}/apps/orva87.png
   [ -f "$icon" ] || continue
-  file -b "$icon" | grep -q "PNG image data, $size x $size," ||
-    fail "${size}x${size}/apps/orva87.png is $(file -b "$icon")"
+  kind=$(file -b "$icon")
+  [[ $kind == "PNG image data, $size x $size,"* ]] || fail "${size}x${size}/apps/orva87.png is $kind"
 done
 grep -q '<svg ' "$work/extract/usr/share/icons/hicolor/scalable/apps/orva87.svg" ||
   fail "the scalable icon is no SVG"
@@ -139,9 +146,9 @@ EOF
 [ "${#keyboards[@]}" -gt 0 ] || fail "no keyboards read from config.xml"
 for keyboard in "${keyboards[@]}"; do
   read -r vid pid <<<"$keyboard"
-  VID=${vid^^} PID=${pid^^}
-  grep -qF "<modalias>usb:v${VID}p${PID}d*</modalias>" "$metainfo" ||
-    fail "the metainfo file does not provide usb:v${VID}p${PID}d*"
+  # Modaliases spell the ids in upper case, udev rules in lower case.
+  modalias="usb:v${vid^^}p${pid^^}d*"
+  grep -qF "<modalias>$modalias</modalias>" "$metainfo" || fail "the metainfo file does not provide $modalias"
   grep -qF "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"$vid\", ATTRS{idProduct}==\"$pid\", TAG+=\"uaccess\"" "$rule" ||
     fail "the udev rule does not open the hidraw node of $vid:$pid"
   grep -qF "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"$vid\", ATTR{idProduct}==\"$pid\", TAG+=\"uaccess\"" "$rule" ||
