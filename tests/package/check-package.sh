@@ -161,8 +161,11 @@ done
 
 # --- lintian -------------------------------------------------------------------
 lintian --allow-root --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
-# Warnings that stay, each for a reason:
-#   (none so far)
+# Errors fail the test, and so does every warning not accepted here with its
+# reason. None is accepted today. Informational remarks do not count: the
+# release flags carry no _FORTIFY_SOURCE or -z now (hardening-no-fortify-
+# functions, hardening-no-bindnow), and strip leaves the compiler's .comment
+# section (binary-has-unneeded-section).
 accepted_warnings=()
 while read -r line; do
   case $line in
