@@ -1,6 +1,7 @@
 #include "app/PageModules.h"
 
 #include "app/FrameIds.h"
+#include "profiles/ProfilePage.h"
 #include "app/PresenceModule.h"
 #include "protocol/FactoryReset.h"
 #include "definitions/KeyboardEntry.h"
@@ -100,5 +101,6 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
 {
     // The pages arrive here in dependency order: profiles, keys, macros,
     // lighting, music, updates, presence.
+    modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<PresenceModule>(context));
 }
