@@ -1,10 +1,10 @@
 #include "app/PageModules.h"
 
 #include "app/FrameIds.h"
-#include "profiles/ProfilePage.h"
 #include "app/PresenceModule.h"
-#include "protocol/FactoryReset.h"
 #include "definitions/KeyboardEntry.h"
+#include "profiles/ProfilePage.h"
+#include "protocol/FactoryReset.h"
 
 PageModules::PageModules() = default;
 
