@@ -1,0 +1,25 @@
+#pragma once
+
+#include "support/Subprocess.h"
+
+#include <string>
+
+// The test server (http_test_server.py) serving `folder` on 127.0.0.1.
+class LocalHttpServer {
+public:
+    explicit LocalHttpServer(const std::string& folder)
+        : process_("/usr/bin/python3", {"-u", ORVA_UPDATE_TEST_SERVER, folder})
+    {
+        if (process_.WaitForOutput("\n", std::chrono::seconds(10)))
+            port_ = std::stoi(process_.Output());
+    }
+    bool Running() const { return port_ > 0; }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    Subprocess process_;
+    int port_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int UnusedPort();
