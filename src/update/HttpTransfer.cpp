@@ -146,6 +146,8 @@ private:
         curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxFileBytes));
         if (!options_.noProxy.empty())
             curl_easy_setopt(easy_, CURLOPT_NOPROXY, options_.noProxy.c_str());
+        if (!options_.trustedCertificates.empty())
+            curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.trustedCertificates.c_str());
         curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
         curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);

@@ -30,6 +30,9 @@ struct HttpOptions {
     // Hosts that bypass the environment's proxy ("*" for all); empty keeps
     // the environment's no_proxy.
     std::string noProxy;
+    // A file of certificates trusted instead of the system's; empty keeps the
+    // system's store.
+    std::string trustedCertificates;
     // Set by whoever ends the program; the transfer in progress stops.
     const std::atomic<bool>* abort = nullptr;
 };

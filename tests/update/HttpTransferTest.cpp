@@ -112,6 +112,33 @@ TEST_F(HttpTransferTest, BadServersFailBothRequestsWithoutLeavingAnything)
     }
 }
 
+TEST_F(HttpTransferTest, TheEnvironmentsProxyCarriesTheRequest)
+{
+    const ScopedEnv proxy("http_proxy", server_->Url("").c_str());
+    const ScopedEnv noProxy("no_proxy", nullptr);
+    HttpOptions o = QuickOptions();
+    o.noProxy.clear();
+    Text text;
+    ASSERT_EQ(FetchText(u"http://update.invalid/kb/version", text, o), kTransferComplete);
+    EXPECT_EQ(text, u"proxied http://update.invalid/kb/version");
+}
+
+TEST(HttpTransferTls, OnlyTrustedServersAreAnswered)
+{
+    TempFolder served;
+    std::ofstream(served.Path() / "version", std::ios::binary) << "5.6.0";
+    LocalHttpServer server(served.Path().string(), true);
+    ASSERT_TRUE(server.Running());
+    Text text;
+    EXPECT_EQ(FetchText(Utf8ToText(server.Url("/version")), text, QuickOptions()), kTransferFailed);
+    EXPECT_EQ(text, u"");
+
+    HttpOptions trusting = QuickOptions();
+    trusting.trustedCertificates = ORVA_UPDATE_TEST_CERT;
+    EXPECT_EQ(FetchText(Utf8ToText(server.Url("/version")), text, trusting), kTransferComplete);
+    EXPECT_EQ(text, u"5.6.0");
+}
+
 TEST_F(HttpTransferTest, FetchTextRefusesAnAnswerTooLongForAVersion)
 {
     Text text;

@@ -8,11 +8,15 @@ request. Binds 127.0.0.1 on a free port and prints the port on its first line.
   /echo            answers with the request's header lines
   /nolength/<file> the file without a Content-Length (connection closes at the end)
   /big/<n>         n bytes of generated data with a Content-Length
+  http://<host>/.. a request as a proxy receives it: answers "proxied <address>"
   anything else    the file of that name from the folder
+
+With a certificate and key file after the folder it speaks TLS.
 """
 import http.server
 import os
 import socketserver
+import ssl
 import sys
 import time
 
@@ -30,6 +34,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path
+        if path.startswith("http://"):
+            body = b"proxied " + path.encode()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         if path == "/silent":
             time.sleep(3600)
             return
@@ -95,5 +106,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 server.serve_forever()
