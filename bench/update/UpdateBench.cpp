@@ -85,6 +85,28 @@ public:
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/package.zip"; }
 
+    // The network alone: the same request read in the download's piece size
+    // and dropped. Returns the bytes received (headers included).
+    uint64_t ReadAll() const
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return 0;
+        const std::string request = "GET /package.zip HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        ::write(s, request.data(), request.size());
+        char piece[kTransferPiece];
+        uint64_t total = 0;
+        ssize_t n = 0;
+        while ((n = ::read(s, piece, sizeof piece)) > 0)
+            total += static_cast<uint64_t>(n);
+        ::close(s);
+        return total;
+    }
+
 private:
     void Serve()
     {
@@ -234,6 +256,11 @@ int main()
         // One warm-up request so that the library's one-time set-up is idle memory.
         Text ignored;
         FetchText(Utf8ToText(server.Url()), ignored, options);
+        {
+            const auto start = Clock::now();
+            const uint64_t bytes = server.ReadAll();
+            PrintRate("loopback read alone (no HTTP library, no file)", bytes, Seconds(start));
+        }
         const long idle = StatusKiB("VmRSS:");
         ResetPeak();
         int steps = 0;
