@@ -1,6 +1,8 @@
 #include "app/PageModules.h"
 
 #include "app/FrameIds.h"
+#include "app/SettingsIds.h"
+#include "update/UpdateModule.h"
 #include "protocol/FactoryReset.h"
 #include "definitions/KeyboardEntry.h"
 
@@ -95,8 +97,12 @@ void PageModules::SettingsReset() const
     PageLinks::Call(links_.selectFirstCustomSlot);
 }
 
-void ComposeProductPages(PageModules&, PageContext&)
+void ComposeProductPages(PageModules& modules, PageContext& context)
 {
     // The pages arrive here in dependency order: profiles, keys, macros,
     // lighting, music, updates, presence.
+    UpdateModule::Setup updates;
+    updates.softwareButtonId = settings_ids::kSoftwareUpdateButton;
+    updates.firmwareButtonId = settings_ids::kFirmwareUpdateButton;
+    modules.Add(std::make_unique<UpdateModule>(context, std::move(updates)));
 }
