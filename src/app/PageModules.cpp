@@ -2,9 +2,11 @@
 
 #include "app/FrameIds.h"
 #include "app/PresenceModule.h"
+#include "app/SettingsIds.h"
 #include "definitions/KeyboardEntry.h"
 #include "profiles/ProfilePage.h"
 #include "protocol/FactoryReset.h"
+#include "update/UpdateModule.h"
 
 PageModules::PageModules() = default;
 
@@ -102,5 +104,9 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
     // The pages arrive here in dependency order: profiles, keys, macros,
     // lighting, music, updates, presence.
     modules.Add(std::make_unique<ProfilePage>(context));
+    UpdateModule::Setup updates;
+    updates.softwareButtonId = settings_ids::kSoftwareUpdateButton;
+    updates.firmwareButtonId = settings_ids::kFirmwareUpdateButton;
+    modules.Add(std::make_unique<UpdateModule>(context, std::move(updates)));
     modules.Add(std::make_unique<PresenceModule>(context));
 }
