@@ -1,10 +1,13 @@
 #include "app/PageModules.h"
 
 #include "app/FrameIds.h"
-#include "profiles/ProfilePage.h"
-#include "protocol/FactoryReset.h"
+#include "app/PresenceModule.h"
+#include "app/SettingsIds.h"
 #include "definitions/KeyboardEntry.h"
 #include "macros/MacroPage.h"
+#include "profiles/ProfilePage.h"
+#include "protocol/FactoryReset.h"
+#include "update/UpdateModule.h"
 
 PageModules::PageModules() = default;
 
@@ -103,4 +106,9 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
     // lighting, music, updates, presence.
     modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<MacroPage>(context));
+    UpdateModule::Setup updates;
+    updates.softwareButtonId = settings_ids::kSoftwareUpdateButton;
+    updates.firmwareButtonId = settings_ids::kFirmwareUpdateButton;
+    modules.Add(std::make_unique<UpdateModule>(context, std::move(updates)));
+    modules.Add(std::make_unique<PresenceModule>(context));
 }

@@ -1,5 +1,6 @@
 #include "device/HidDeviceManager.h"
 
+#include "base/Trace.h"
 #include "device/HidapiTransport.h"
 
 #include <algorithm>
@@ -52,6 +53,18 @@ void HidDeviceManager::UseTransport(std::shared_ptr<HidTransport> transport)
     transport_ = std::move(transport);
 }
 
+std::shared_ptr<HidTransport> HidDeviceManager::Transport() const
+{
+    std::lock_guard lock(mutex_);
+    return transport_;
+}
+
+uint64_t HidDeviceManager::RefreshCount() const
+{
+    std::lock_guard lock(mutex_);
+    return refreshCount_;
+}
+
 void HidDeviceManager::Refresh()
 {
     std::lock_guard lock(mutex_);
@@ -69,6 +82,12 @@ void HidDeviceManager::Refresh()
             continue;
         HidOpenResult opened = transport_->Open(info.path);
         if (opened.status != HidOpenStatus::Opened || !opened.connection) {
+            static constexpr const char* kReasons[] = {"no connection", "the interface is gone",
+                                                       "permission denied (is the device rule installed?)",
+                                                       "it failed"};
+            Trace("devices", "cannot open %04X:%04X at %s: %s", static_cast<unsigned>(info.vendorId),
+                  static_cast<unsigned>(info.productId), TextToUtf8(info.path).c_str(),
+                  kReasons[static_cast<int>(opened.status)]);
             unopened_.push_back({info.vendorId, info.productId, info.path, opened.status});
             continue;
         }
@@ -76,6 +95,7 @@ void HidDeviceManager::Refresh()
                             info.path, std::move(opened.connection)});
     }
     open_ = true;
+    ++refreshCount_;
 }
 
 void HidDeviceManager::CloseAll()
