@@ -159,6 +159,31 @@ bool ProfileDatabase::DeleteKeyLights(int lightId)
         [&](SQLiteStatement& s) { s.BindInt(1, lightId); }));
 }
 
+bool ProfileDatabase::ReplaceKeyLights(int lightId, const std::vector<KeyLight>& lights)
+{
+    std::lock_guard lock(lock_);
+    SQLiteAutoTransaction transaction(this);
+    bool succeeded = StepSucceeded(StepOnce(*this, "DELETE FROM t_key_light_data WHERE light_id = ?",
+        [&](SQLiteStatement& s) { s.BindInt(1, lightId); }));
+    SQLiteStatement statement;
+    for (const KeyLight& light : lights) {
+        if (!succeeded)
+            break;
+        succeeded = Prepare(statement,
+                        "INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?);")
+            == SQLITE_OK;
+        if (!succeeded)
+            break;
+        statement.BindInt(1, light.profile);
+        statement.BindInt(2, light.light_id);
+        statement.BindInt(3, light.key_code);
+        statement.BindInt(4, light.key_rgb);
+        succeeded = StepSucceeded(statement.Step());
+    }
+    statement.Finalize();
+    return CommitIf(transaction, succeeded);
+}
+
 int ProfileDatabase::ListKeyLights(int lightId, std::vector<KeyLight>& list)
 {
     std::lock_guard lock(lock_);
