@@ -4,15 +4,93 @@
 #include "ui/Theme.h"
 #include "ui/UiCall.h"
 
+#include <QBasicTimer>
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QTimerEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
+
+// Drives the preview: a timer that runs only while the preview plays, and the
+// show and hide events of the picture's widget, which start and stop it.
+class KeyboardCtrl::PreviewClock : public QObject {
+public:
+    explicit PreviewClock(KeyboardCtrl& owner) : owner_(owner) {}
+
+    bool IsActive() const { return timer_.isActive(); }
+    int Interval() const { return interval_; }
+    void Start(int intervalMs)
+    {
+        interval_ = intervalMs;
+        timer_.start(intervalMs, Qt::CoarseTimer, this);
+    }
+    void Stop() { timer_.stop(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The exposed part of the picture, in its own coordinates, for Paint.
+        if (event->type() == QEvent::Paint && watched == owner_.GetWidget())
+            owner_.exposed_ = static_cast<QPaintEvent*>(event)->region();
+        else if (event->type() == QEvent::Show || event->type() == QEvent::Hide
+            || event->type() == QEvent::WindowStateChange)
+            owner_.UpdatePreviewClock();
+        return QObject::eventFilter(watched, event);
+    }
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() == timer_.timerId())
+            owner_.PreviewTick();
+    }
+
+private:
+    KeyboardCtrl& owner_;
+    QBasicTimer timer_;
+    int interval_ = 0;
+};
+
+namespace {
+
+// The colour of a preview byte: the hue in the high four bits, the level in
+// the low four as the colour's alpha; 0 for a dark key.
+MColor PreviewColor(uint8_t value)
+{
+    const int level = value & 0x0F;
+    if (level == 0)
+        return 0;
+    const QColor hue = QColor::fromHsv((value >> 4) * 360 / 16, 235, 255);
+    return MakeRgb(hue.red(), hue.green(), hue.blue(), level * 17);
+}
+
+} // namespace
+
+KeyboardCtrl::KeyboardCtrl() = default;
+
+KeyboardCtrl::~KeyboardCtrl()
+{
+    if (clock_ && GetWidget())
+        GetWidget()->removeEventFilter(clock_.get());
+}
+
+void KeyboardCtrl::OnAttached()
+{
+    clock_ = std::make_unique<PreviewClock>(*this);
+    GetWidget()->installEventFilter(clock_.get());
+    if (QWidget* window = GetWidget()->window(); window != GetWidget())
+        window->installEventFilter(clock_.get());
+}
 
 void KeyboardCtrl::ClearItem()
 {
     UiCall([&] {
         keys_.clear();
+        selectedKey_ = kNoKey;
+        frame_ = 0;
+        UpdatePreviewClock();
         Repaint();
     });
 }
@@ -38,7 +116,9 @@ void KeyboardCtrl::AddKeyItem(const Text& name, const Text& desc, uint32_t code,
                               const Text& icon)
 {
     UiCall([&] {
-        keys_.push_back(KeyItem{name, desc, code, rect, icon});
+        keys_.push_back(KeyItem{name, desc, code, rect, icon, 0});
+        frame_ = 0;
+        UpdatePreviewClock();
         Repaint();
     });
 }
@@ -48,8 +128,220 @@ void KeyboardCtrl::SetLightModeColor(int mode, MColor color)
     UiCall([&] {
         lightMode_ = mode;
         lightColor_ = color;
+        for (KeyItem& key : keys_)
+            key.color = color;
         Repaint();
     });
+}
+
+void KeyboardCtrl::SetKeyboardCtrlMode(int mode)
+{
+    UiCall([&] {
+        if (ctrlMode_ == mode)
+            return;
+        ctrlMode_ = mode;
+        frame_ = 0;
+        UpdatePreviewClock();
+        Repaint();
+    });
+}
+
+int KeyboardCtrl::GetKeyboardCtrlMode() const
+{
+    return UiCall([&] { return ctrlMode_; });
+}
+
+void KeyboardCtrl::SetLightModeData(std::span<const uint8_t> data)
+{
+    UiCall([&] {
+        frames_.assign(data.begin(), data.end());
+        frame_ = 0;
+        UpdatePreviewClock();
+        Repaint();
+    });
+}
+
+void KeyboardCtrl::SetLightSpeed(int speed)
+{
+    UiCall([&] {
+        speed_ = speed;
+        UpdatePreviewClock();
+    });
+}
+
+int KeyboardCtrl::GetLightSpeed() const
+{
+    return UiCall([&] { return speed_; });
+}
+
+int KeyboardCtrl::FrameIntervalMs(int speed)
+{
+    return std::clamp(200 - 38 * speed, 33, 200);
+}
+
+int KeyboardCtrl::GetPreviewFrameCount() const
+{
+    return UiCall([&] { return keys_.empty() ? 0 : static_cast<int>(frames_.size() / keys_.size()); });
+}
+
+int KeyboardCtrl::GetPreviewFrame() const
+{
+    return UiCall([&] { return frame_; });
+}
+
+bool KeyboardCtrl::IsPreviewPlaying() const
+{
+    return UiCall([&] { return clock_ && clock_->IsActive(); });
+}
+
+void KeyboardCtrl::SetKeyColorDisplay(bool on)
+{
+    UiCall([&] {
+        keyColorDisplay_ = on;
+        Repaint();
+    });
+}
+
+bool KeyboardCtrl::IsKeyColorDisplayOn() const
+{
+    return UiCall([&] { return keyColorDisplay_; });
+}
+
+void KeyboardCtrl::SetKeyColor(uint32_t code, MColor color)
+{
+    UiCall([&] {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i].code == code && keys_[i].color != color) {
+                keys_[i].color = color;
+                RepaintKey(i);
+            }
+        }
+    });
+}
+
+MColor KeyboardCtrl::GetKeyColor(uint32_t code) const
+{
+    return UiCall([&] {
+        for (const KeyItem& key : keys_) {
+            if (key.code == code)
+                return key.color;
+        }
+        return MColor{0};
+    });
+}
+
+void KeyboardCtrl::ResetAllItemsColor(MColor color)
+{
+    UiCall([&] {
+        for (KeyItem& key : keys_)
+            key.color = color;
+        Repaint();
+    });
+}
+
+void KeyboardCtrl::SetEditColor(MColor color)
+{
+    UiCall([&] { editColor_ = color; });
+}
+
+uint32_t KeyboardCtrl::GetSelectedKey() const
+{
+    return UiCall([&] { return selectedKey_; });
+}
+
+void KeyboardCtrl::PerformKeyClick(uint32_t code)
+{
+    UiCall([&] {
+        if (CanInteract())
+            KeyClicked(code);
+    });
+}
+
+void KeyboardCtrl::OnMouseRelease(QPoint pos, bool right, bool inside)
+{
+    if (!inside || right) {
+        MControl::OnMouseRelease(pos, right, inside);
+        return;
+    }
+    uint32_t hit = kNoKey;
+    for (const KeyItem& key : keys_) {
+        if (!key.rect.IsEmpty() && CapRect(key).contains(QPointF(pos))) {
+            hit = key.code;
+            break;
+        }
+    }
+    if (CanInteract())
+        KeyClicked(hit);
+}
+
+void KeyboardCtrl::KeyClicked(uint32_t code)
+{
+    auto found = std::find_if(keys_.begin(), keys_.end(), [&](const KeyItem& key) { return key.code == code; });
+    selectedKey_ = found == keys_.end() ? kNoKey : code;
+    if (found != keys_.end() && ctrlMode_ == kModeCustom && keyColorDisplay_) {
+        found->color = found->color != 0 ? 0 : editColor_;
+        RepaintKey(static_cast<size_t>(found - keys_.begin()));
+    }
+    Notify(kNotifyClick, selectedKey_);
+}
+
+bool KeyboardCtrl::OnScreen() const
+{
+    const QWidget* widget = GetWidget();
+    return widget && widget->isVisible() && !widget->window()->isMinimized();
+}
+
+void KeyboardCtrl::UpdatePreviewClock()
+{
+    if (!clock_)
+        return;
+    const bool play = ctrlMode_ == kModePreview && !keys_.empty() && frames_.size() / keys_.size() > 1 && OnScreen();
+    if (!play) {
+        clock_->Stop();
+        return;
+    }
+    const int interval = FrameIntervalMs(speed_);
+    if (!clock_->IsActive() || clock_->Interval() != interval)
+        clock_->Start(interval);
+}
+
+void KeyboardCtrl::PreviewTick()
+{
+    const size_t count = keys_.size();
+    const size_t frames = count == 0 ? 0 : frames_.size() / count;
+    if (frames < 2 || !OnScreen()) {
+        UpdatePreviewClock();
+        return;
+    }
+    const size_t from = static_cast<size_t>(frame_) % frames;
+    const size_t to = (from + 1) % frames;
+    frame_ = static_cast<int>(to);
+    for (size_t i = 0; i < count; ++i) {
+        if (frames_[from * count + i] != frames_[to * count + i])
+            RepaintKey(i);
+    }
+}
+
+void KeyboardCtrl::RepaintKey(size_t index)
+{
+    QWidget* widget = GetWidget();
+    if (!widget || index >= keys_.size() || keys_[index].rect.IsEmpty())
+        return;
+    widget->update(CapRect(keys_[index]).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+MColor KeyboardCtrl::ShownColor(size_t index) const
+{
+    if (ctrlMode_ == kModePreview) {
+        const size_t count = keys_.size();
+        if (count == 0 || frames_.size() / count == 0)
+            return 0;
+        const size_t frame = static_cast<size_t>(frame_) % (frames_.size() / count);
+        return PreviewColor(frames_[frame * count + index]);
+    }
+    if (ctrlMode_ == kModeCustom && keyColorDisplay_)
+        return keys_[index].color;
+    return 0;
 }
 
 std::vector<KeyboardCtrl::KeyItem> KeyboardCtrl::GetKeyItems() const
@@ -84,38 +376,84 @@ MColor KeyboardCtrl::GetLightColor() const
 
 void KeyboardCtrl::Paint(QPainter& painter)
 {
+    // Only the exposed part is drawn: a preview frame repaints a few keys.
+    const QRegion exposed = std::exchange(exposed_, QRegion());
     PaintBackground(painter);
     if (!keyboardImage_.IsNull())
         keyboardImage_.Draw(painter, GetWidget()->rect(), 0);
-    else
-        PaintKeys(painter);
+    PaintKeys(painter, exposed);
 }
 
-void KeyboardCtrl::PaintKeys(QPainter& painter) const
+QRectF KeyboardCtrl::CapRect(const KeyItem& key) const
+{
+    const QRect area = GetWidget()->rect();
+    if (width_ <= 0 || height_ <= 0 || area.isEmpty())
+        return QRectF();
+    // One scale for both axes keeps the caps square; the board is centred.
+    const double scale = std::min(area.width() / double(width_), area.height() / double(height_));
+    const QPointF origin((area.width() - width_ * scale) / 2, (area.height() - height_ * scale) / 2);
+    const MRect& r = key.rect;
+    return QRectF(origin.x() + r.left * scale, origin.y() + r.top * scale, r.Width() * scale, r.Height() * scale);
+}
+
+void KeyboardCtrl::PaintKeys(QPainter& painter, const QRegion& exposed) const
 {
     const QRect area = GetWidget()->rect();
     if (width_ <= 0 || height_ <= 0 || area.isEmpty())
         return;
+    const bool everything = exposed.isEmpty();
+    const bool plainCaps = keyboardImage_.IsNull();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::kPanel);
-    painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    if (plainCaps && (everything || exposed.boundingRect().contains(area))) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kPanel);
+        painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    } else if (plainCaps) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::kPanel);
+        for (const QRect& part : exposed)
+            painter.drawRect(part.intersected(area.adjusted(4, 4, -4, -4)));
+    }
 
-    // One scale for both axes keeps the caps square; the board is centred.
     const double scale = std::min(area.width() / double(width_), area.height() / double(height_));
-    const QPointF origin((area.width() - width_ * scale) / 2, (area.height() - height_ * scale) / 2);
     QFont font = theme::Font(std::clamp(int(scale * 11), 7, 13));
     painter.setFont(font);
-    for (const KeyItem& key : keys_) {
-        const MRect& r = key.rect;
-        if (r.IsEmpty())
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        const KeyItem& key = keys_[i];
+        if (key.rect.IsEmpty())
             continue;
-        const QRectF cap(origin.x() + r.left * scale, origin.y() + r.top * scale, r.Width() * scale,
-                         r.Height() * scale);
-        painter.setPen(QPen(theme::kBorder, 1));
-        painter.setBrush(theme::kSurface);
-        painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.setPen(theme::kText);
+        const QRectF cap = CapRect(key);
+        if (!everything && !exposed.intersects(cap.toAlignedRect().adjusted(-1, -1, 1, 1)))
+            continue;
+        const MColor shown = ShownColor(i);
+        const QRectF face = cap.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (plainCaps) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(theme::kSurface);
+            painter.drawRoundedRect(face, 4, 4);
+        }
+        QColor text = theme::kText;
+        if (shown != 0) {
+            const QColor light = QColor::fromRgba(shown);
+            const double level = light.alphaF();
+            QColor fill = light;
+            fill.setAlphaF(0.25 + 0.7 * level);
+            QColor edge = light;
+            edge.setAlphaF(std::min(1.0, 0.45 + level));
+            painter.setPen(QPen(edge, 1.5));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            // Dark legends on bright keys stay readable.
+            const double luminance = (0.3 * light.redF() + 0.59 * light.greenF() + 0.11 * light.blueF()) * level;
+            text = luminance > 0.55 ? theme::kField : QColor(0xff, 0xff, 0xff);
+        } else if (plainCaps) {
+            painter.setPen(QPen(theme::kBorder, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(face, 4, 4);
+        }
+        if (!plainCaps)
+            continue;
+        painter.setPen(text);
         painter.drawText(cap.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(ToQString(key.name), Qt::ElideRight, int(cap.width()) - 6));
     }
