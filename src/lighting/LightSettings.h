@@ -17,7 +17,7 @@ class ProfileDatabase;
 // frames. Light settings and slots always live under the light profile.
 
 inline constexpr int32_t kLightProfile = 1;
-inline constexpr int32_t kCustomSlotCount = 3;
+inline constexpr int32_t kCustomSlots = 3;
 // The light id of a custom slot's rows: 128 + slot. It names a slot, not a
 // light setting row.
 inline constexpr int32_t kCustomSlotLightIdBase = 128;

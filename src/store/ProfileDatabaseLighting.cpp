@@ -2,6 +2,9 @@
 
 #include "store/StatementSteps.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 LightSetting ReadLightSetting(const SQLiteStatement& row)
@@ -165,20 +168,25 @@ bool ProfileDatabase::ReplaceKeyLights(int lightId, const std::vector<KeyLight>&
     SQLiteAutoTransaction transaction(this);
     bool succeeded = StepSucceeded(StepOnce(*this, "DELETE FROM t_key_light_data WHERE light_id = ?",
         [&](SQLiteStatement& s) { s.BindInt(1, lightId); }));
+    // A whole keyboard in a few statements: the per-key lighting page stores
+    // every key of the slot after each click, on the UI thread.
+    constexpr size_t kRowsPerInsert = 100;
     SQLiteStatement statement;
-    for (const KeyLight& light : lights) {
-        if (!succeeded)
-            break;
-        succeeded = Prepare(statement,
-                        "INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?);")
-            == SQLITE_OK;
-        if (!succeeded)
-            break;
-        statement.BindInt(1, light.profile);
-        statement.BindInt(2, light.light_id);
-        statement.BindInt(3, light.key_code);
-        statement.BindInt(4, light.key_rgb);
-        succeeded = StepSucceeded(statement.Step());
+    for (size_t first = 0; succeeded && first < lights.size(); first += kRowsPerInsert) {
+        const size_t count = std::min(kRowsPerInsert, lights.size() - first);
+        std::string sql = "INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?)";
+        for (size_t i = 1; i < count; ++i)
+            sql += ", (?, ?, ?, ?)";
+        succeeded = Prepare(statement, sql.c_str()) == SQLITE_OK;
+        for (size_t i = 0; succeeded && i < count; ++i) {
+            const KeyLight& light = lights[first + i];
+            const int column = static_cast<int>(4 * i);
+            statement.BindInt(column + 1, light.profile);
+            statement.BindInt(column + 2, light.light_id);
+            statement.BindInt(column + 3, light.key_code);
+            statement.BindInt(column + 4, light.key_rgb);
+        }
+        succeeded = succeeded && StepSucceeded(statement.Step());
     }
     statement.Finalize();
     return CommitIf(transaction, succeeded);

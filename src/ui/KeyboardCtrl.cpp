@@ -88,6 +88,7 @@ void KeyboardCtrl::ClearItem()
 {
     UiCall([&] {
         keys_.clear();
+        layersValid_ = false;
         selectedKey_ = kNoKey;
         frame_ = 0;
         UpdatePreviewClock();
@@ -99,6 +100,7 @@ void KeyboardCtrl::SetKeyboardImage(const Text& image)
 {
     UiCall([&] {
         keyboardImage_.Load(image, 1);
+        layersValid_ = false;
         Repaint();
     });
 }
@@ -108,6 +110,7 @@ void KeyboardCtrl::SetWidthAndHeight(int width, int height)
     UiCall([&] {
         width_ = std::max(width, 0);
         height_ = std::max(height, 0);
+        layersValid_ = false;
         Repaint();
     });
 }
@@ -117,6 +120,7 @@ void KeyboardCtrl::AddKeyItem(const Text& name, const Text& desc, uint32_t code,
 {
     UiCall([&] {
         keys_.push_back(KeyItem{name, desc, code, rect, icon, 0});
+        layersValid_ = false;
         frame_ = 0;
         UpdatePreviewClock();
         Repaint();
@@ -176,7 +180,8 @@ int KeyboardCtrl::GetLightSpeed() const
 
 int KeyboardCtrl::FrameIntervalMs(int speed)
 {
-    return std::clamp(200 - 38 * speed, 33, 200);
+    // A preview needs no more than about ten frames a second.
+    return std::clamp(250 - 40 * speed, 90, 250);
 }
 
 int KeyboardCtrl::GetPreviewFrameCount() const
@@ -377,11 +382,84 @@ MColor KeyboardCtrl::GetLightColor() const
 void KeyboardCtrl::Paint(QPainter& painter)
 {
     // Only the exposed part is drawn: a preview frame repaints a few keys.
+    // The board and the legends are drawn once into layers; a frame blits
+    // them around the lit caps, which are all that is drawn anew.
     const QRegion exposed = std::exchange(exposed_, QRegion());
     PaintBackground(painter);
-    if (!keyboardImage_.IsNull())
-        keyboardImage_.Draw(painter, GetWidget()->rect(), 0);
-    PaintKeys(painter, exposed);
+    BuildLayers();
+    BlitLayer(painter, baseLayer_, exposed);
+    PaintLights(painter, exposed);
+    BlitLayer(painter, legendLayer_, exposed);
+}
+
+void KeyboardCtrl::BlitLayer(QPainter& painter, const QPixmap& layer, const QRegion& exposed) const
+{
+    // Part by part: one blit of the whole layer under a clip costs far more
+    // than the few small caps a frame changes.
+    if (exposed.isEmpty()) {
+        painter.drawPixmap(0, 0, layer);
+        return;
+    }
+    const double ratio = layer.devicePixelRatio();
+    for (const QRect& part : exposed) {
+        const QRectF source(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio);
+        painter.drawPixmap(QRectF(part), layer, source);
+    }
+}
+
+void KeyboardCtrl::OnResized()
+{
+    layersValid_ = false;
+}
+
+void KeyboardCtrl::BuildLayers()
+{
+    QWidget* widget = GetWidget();
+    const double ratio = widget->devicePixelRatioF();
+    const QSize size = widget->size() * ratio;
+    if (layersValid_ && baseLayer_.size() == size)
+        return;
+    layersValid_ = true;
+    baseLayer_ = QPixmap(size);
+    legendLayer_ = QPixmap(size);
+    for (QPixmap* layer : {&baseLayer_, &legendLayer_}) {
+        layer->setDevicePixelRatio(ratio);
+        layer->fill(Qt::transparent);
+    }
+    QPainter base(&baseLayer_);
+    QPainter legends(&legendLayer_);
+    base.setRenderHint(QPainter::Antialiasing);
+    legends.setRenderHint(QPainter::TextAntialiasing);
+    const QRect area = widget->rect();
+    if (!keyboardImage_.IsNull()) {
+        // The image brings its own caps and legends.
+        keyboardImage_.Draw(base, area, 0);
+        return;
+    }
+    if (width_ <= 0 || height_ <= 0 || area.isEmpty())
+        return;
+    base.setPen(Qt::NoPen);
+    base.setBrush(theme::kPanel);
+    base.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const double scale = std::min(area.width() / double(width_), area.height() / double(height_));
+    legends.setFont(theme::Font(std::clamp(int(scale * 11), 7, 13)));
+    const QColor shadow(0, 0, 0, 110);
+    for (const KeyItem& key : keys_) {
+        if (key.rect.IsEmpty())
+            continue;
+        const QRectF cap = CapRect(key);
+        base.setPen(QPen(theme::kBorder, 1));
+        base.setBrush(theme::kSurface);
+        base.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        // A soft shadow keeps light legends readable on brightly lit caps.
+        const QString legend =
+            legends.fontMetrics().elidedText(ToQString(key.name), Qt::ElideRight, int(cap.width()) - 6);
+        const QRectF box = cap.adjusted(3, 2, -3, -2);
+        legends.setPen(shadow);
+        legends.drawText(box.translated(0, 1), Qt::AlignCenter | Qt::TextSingleLine, legend);
+        legends.setPen(theme::kText);
+        legends.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, legend);
+    }
 }
 
 QRectF KeyboardCtrl::CapRect(const KeyItem& key) const
@@ -396,65 +474,47 @@ QRectF KeyboardCtrl::CapRect(const KeyItem& key) const
     return QRectF(origin.x() + r.left * scale, origin.y() + r.top * scale, r.Width() * scale, r.Height() * scale);
 }
 
-void KeyboardCtrl::PaintKeys(QPainter& painter, const QRegion& exposed) const
+void KeyboardCtrl::PaintLights(QPainter& painter, const QRegion& exposed) const
 {
-    const QRect area = GetWidget()->rect();
-    if (width_ <= 0 || height_ <= 0 || area.isEmpty())
-        return;
     const bool everything = exposed.isEmpty();
-    const bool plainCaps = keyboardImage_.IsNull();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (plainCaps && (everything || exposed.boundingRect().contains(area))) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::kPanel);
-        painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    } else if (plainCaps) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme::kPanel);
-        for (const QRect& part : exposed)
-            painter.drawRect(part.intersected(area.adjusted(4, 4, -4, -4)));
-    }
-
-    const double scale = std::min(area.width() / double(width_), area.height() / double(height_));
-    QFont font = theme::Font(std::clamp(int(scale * 11), 7, 13));
-    painter.setFont(font);
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     for (size_t i = 0; i < keys_.size(); ++i) {
         const KeyItem& key = keys_[i];
         if (key.rect.IsEmpty())
             continue;
-        const QRectF cap = CapRect(key);
-        if (!everything && !exposed.intersects(cap.toAlignedRect().adjusted(-1, -1, 1, 1)))
-            continue;
         const MColor shown = ShownColor(i);
-        const QRectF face = cap.adjusted(0.5, 0.5, -0.5, -0.5);
-        if (plainCaps) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(theme::kSurface);
-            painter.drawRoundedRect(face, 4, 4);
-        }
-        QColor text = theme::kText;
-        if (shown != 0) {
-            const QColor light = QColor::fromRgba(shown);
-            const double level = light.alphaF();
-            QColor fill = light;
-            fill.setAlphaF(0.25 + 0.7 * level);
-            QColor edge = light;
-            edge.setAlphaF(std::min(1.0, 0.45 + level));
-            painter.setPen(QPen(edge, 1.5));
-            painter.setBrush(fill);
-            painter.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-            // Dark legends on bright keys stay readable.
-            const double luminance = (0.3 * light.redF() + 0.59 * light.greenF() + 0.11 * light.blueF()) * level;
-            text = luminance > 0.55 ? theme::kField : QColor(0xff, 0xff, 0xff);
-        } else if (plainCaps) {
-            painter.setPen(QPen(theme::kBorder, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(face, 4, 4);
-        }
-        if (!plainCaps)
+        if (shown == 0)
             continue;
-        painter.setPen(text);
-        painter.drawText(cap.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(ToQString(key.name), Qt::ElideRight, int(cap.width()) - 6));
+        const QRect face = CapRect(key).adjusted(1, 1, -1, -1).toRect();
+        if (face.isEmpty() || (!everything && !exposed.intersects(face.adjusted(-1, -1, 1, 1))))
+            continue;
+        painter.drawPixmap(face.topLeft(), LitCap(face.size(), shown, ratio));
     }
+}
+
+const QPixmap& KeyboardCtrl::LitCap(QSize size, MColor color, double ratio) const
+{
+    // Drawing a rounded cap costs far more than blitting it, so each size and
+    // colour is drawn once; a preview uses a few dozen of them.
+    const uint64_t id = (uint64_t(size.width() & 0xFFFF) << 48) | (uint64_t(size.height() & 0xFFFF) << 32) | color;
+    if (auto found = litCaps_.find(id); found != litCaps_.end())
+        return found->second;
+    if (litCaps_.size() >= 1024)
+        litCaps_.clear();
+    QPixmap cap(size * ratio);
+    cap.setDevicePixelRatio(ratio);
+    cap.fill(Qt::transparent);
+    QPainter painter(&cap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor light = QColor::fromRgba(color);
+    const double level = light.alphaF();
+    QColor fill = light;
+    fill.setAlphaF(0.25 + 0.7 * level);
+    QColor edge = light;
+    edge.setAlphaF(std::min(1.0, 0.45 + level));
+    painter.setPen(QPen(edge, 1.5));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    painter.end();
+    return litCaps_.emplace(id, std::move(cap)).first->second;
 }

@@ -2,11 +2,13 @@
 
 #include "ui/MControl.h"
 
+#include <QPixmap>
 #include <QRegion>
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 class QRectF;
@@ -108,7 +110,11 @@ private:
     class PreviewClock;
     friend class PreviewClock;
 
-    void PaintKeys(QPainter& painter, const QRegion& exposed) const;
+    void OnResized() override;
+    void BuildLayers();
+    void BlitLayer(QPainter& painter, const QPixmap& layer, const QRegion& exposed) const;
+    void PaintLights(QPainter& painter, const QRegion& exposed) const;
+    const QPixmap& LitCap(QSize size, MColor color, double ratio) const;
     QRectF CapRect(const KeyItem& key) const;
     // The colour a key shows now; 0 for a plain cap.
     MColor ShownColor(size_t index) const;
@@ -134,4 +140,10 @@ private:
     std::unique_ptr<PreviewClock> clock_;
     // The part of the picture the paint event in progress exposes.
     QRegion exposed_;
+    // The board without lights, and the legends above the lights.
+    QPixmap baseLayer_;
+    QPixmap legendLayer_;
+    bool layersValid_ = false;
+    // Lit caps by size and colour.
+    mutable std::unordered_map<uint64_t, QPixmap> litCaps_;
 };
