@@ -262,6 +262,18 @@ void KeyboardCtrl::PerformKeyClick(uint32_t code)
     });
 }
 
+void KeyboardCtrl::PerformKeyRightClick(uint32_t code)
+{
+    UiCall([&] {
+        if (!CanInteract())
+            return;
+        auto found = std::find_if(keys_.begin(), keys_.end(), [&](const KeyItem& key) { return key.code == code; });
+        selectedKey_ = found == keys_.end() ? kNoKey : code;
+        const QPoint at = found == keys_.end() ? QPoint(0, 0) : CapRect(*found).center().toPoint();
+        Notify(kNotifyRightClick, static_cast<WParam>(at.x()), at.y());
+    });
+}
+
 void KeyboardCtrl::OnMouseRelease(QPoint pos, bool right, bool inside)
 {
     if (!inside || right) {
@@ -508,13 +520,15 @@ const QPixmap& KeyboardCtrl::LitCap(QSize size, MColor color, double ratio) cons
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor light = QColor::fromRgba(color);
     const double level = light.alphaF();
+    // Light shines up around the cap and through it, so the legend stays
+    // readable on any colour.
     QColor fill = light;
-    fill.setAlphaF(0.25 + 0.7 * level);
+    fill.setAlphaF(0.12 + 0.5 * level);
     QColor edge = light;
-    edge.setAlphaF(std::min(1.0, 0.45 + level));
-    painter.setPen(QPen(edge, 1.5));
+    edge.setAlphaF(0.5 + 0.5 * level);
+    painter.setPen(QPen(edge, 2.0));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    painter.drawRoundedRect(QRectF(0, 0, size.width(), size.height()).adjusted(1, 1, -1, -1), 4, 4);
     painter.end();
     return litCaps_.emplace(id, std::move(cap)).first->second;
 }

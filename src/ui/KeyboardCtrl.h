@@ -93,6 +93,10 @@ public:
     // beside every key): nothing when the picture cannot be used, else the
     // click's reaction and notification 2 with the selected code as wParam.
     void PerformKeyClick(uint32_t code);
+    // A right click on the key with the code (kNoKey: beside every key): the
+    // key becomes the selected one and notification 5 reports the click's
+    // place in the picture, the key's centre.
+    void PerformKeyRightClick(uint32_t code);
 
     std::vector<KeyItem> GetKeyItems() const;
     Text GetKeyboardImage() const;
