@@ -1,21 +1,23 @@
 // Figures of the lighting page: what the animated effect preview costs the
-// processor, how long a per-key click takes until the slot is stored, and how
-// far apart fast clicks reach the keyboard.
+// processor, how long a per-key click takes until the whole slot is stored,
+// and how far apart the key reports of fast clicks reach the keyboard.
 //
 //   lighting_bench [seconds of preview, default 5]
 //
-// Runs offscreen in the build tree's module folder, with the shipped layout
-// and light-frame store.
+// The page runs on the offscreen main window of the page harness, with the
+// shipped layout, light-frame store and texts of the build tree's module
+// folder and the emulated legacy keyboard.
 
 #include "definitions/LayoutKeys.h"
-#include "device/EmulatedHidTransport.h"
-#include "device/HidDeviceManager.h"
-#include "lighting/LightSettings.h"
-#include "protocol/LightingCommands.h"
-#include "store/LightFrameDatabase.h"
-#include "store/ProfileDatabase.h"
+#include "lighting/LightingIds.h"
+#include "lighting/LightingPage.h"
+#include "platform/Folders.h"
+#include "ui/DListBox.h"
 #include "ui/KeyboardCtrl.h"
-#include "ui/MDialog.h"
+#include "ui/MButton.h"
+#include "ui/MSlider.h"
+
+#include "support/PageHarness.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,14 +28,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <numeric>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path kModule = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+using namespace lighting_ids;
 
 double CpuSeconds()
 {
@@ -41,30 +41,6 @@ double CpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
-
-class PictureDialog : public MDialog {
-public:
-    std::function<void(uint32_t)> onKey;
-
-    void InitUI() override
-    {
-        picture = CreateControl<KeyboardCtrl>(69, {60, 60, 1140, 470});
-        const LayoutKeys layout = ReadLayoutKeys(Utf8ToText((kModule / "layouts" / "orva87.xml").string()));
-        picture->SetWidthAndHeight(layout.picture.width, layout.picture.height);
-        for (const LayoutKey& key : layout.keys) {
-            picture->AddKeyItem(key.name, key.desc, key.code,
-                                {key.rect.left, key.rect.top, key.rect.right, key.rect.bottom}, {});
-        }
-    }
-    LResult OnMessage(int id, int code, WParam wParam, LParam) override
-    {
-        if (id == 69 && code == kNotifyClick && onKey)
-            onKey(static_cast<uint32_t>(wParam));
-        return 1;
-    }
-
-    KeyboardCtrl* picture = nullptr;
-};
 
 // Runs the event loop, idle between events, for ms.
 void Pump(int ms)
@@ -81,17 +57,38 @@ double CpuShare(int ms)
     QElapsedTimer wall;
     wall.start();
     Pump(ms);
-    return (CpuSeconds() - cpu) / (wall.nsecsElapsed() / 1e9) * 100.0;
+    return (CpuSeconds() - cpu) / (static_cast<double>(wall.nsecsElapsed()) / 1e9) * 100.0;
 }
 
-std::string Percentiles(std::vector<double> values, const char* unit)
+std::string Summary(std::vector<double> values, const char* unit)
 {
+    if (values.empty())
+        return "no values";
     std::sort(values.begin(), values.end());
     auto at = [&](double q) { return values[std::min(values.size() - 1, static_cast<size_t>(q * values.size()))]; };
     char text[160];
     std::snprintf(text, sizeof text, "median %.2f %s, p95 %.2f %s, min %.2f, max %.2f (n = %zu)", at(0.5), unit,
                   at(0.95), unit, values.front(), values.back(), values.size());
     return text;
+}
+
+void LoadKeys(PageHarness& harness, KeyboardCtrl& picture)
+{
+    const LayoutKeys keys = ReadLayoutKeys(LayoutPath(GetModuleFolder(), harness.GetSelection().LayoutName()));
+    const KeyboardPicture& p = keys.picture;
+    picture.SetRect(p.xpos, p.ypos, p.xpos + p.width, p.ypos + p.height);
+    picture.SetWidthAndHeight(p.width, p.height);
+    for (const LayoutKey& key : keys.keys)
+        picture.AddKeyItem(key.name, key.desc, key.code, {key.rect.left, key.rect.top, key.rect.right, key.rect.bottom}, {});
+}
+
+void ChooseMode(MDialog& window, int32_t mode)
+{
+    auto* list = window.FindControl<DListBox>(kModeList);
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        if (list->GetItemData(i) == mode)
+            list->PerformClickItem(i);
+    }
 }
 
 } // namespace
@@ -103,87 +100,71 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    PictureDialog dialog;
-    dialog.Create(nullptr, u"lighting bench", 0, 0, 1200, 720);
-    dialog.ShowWindow(kSwShow);
+    PageHarness harness(PageHarness::Kind::Legacy);
+    harness.Load<LightingPage>();
+    MDialog& window = harness.Window();
+    KeyboardCtrl& picture = *window.FindControl<KeyboardCtrl>(kPicture);
+    LoadKeys(harness, picture);
+    window.ShowWindow(kSwShow);
+    PageLinks::Call(harness.Links().loadLightModes);
     Pump(300);
+    std::printf("lighting page: %zu keys\n", picture.GetKeyItems().size());
+    std::printf("page without preview:     %.2f %% of one core\n", CpuShare(1000));
 
-    // Preview: the wave, where most keys change on every frame.
-    LightFrameDatabase frames;
-    if (!frames.OpenLightFrames(Utf8ToText(kModule.string() + "/"))) {
-        std::fprintf(stderr, "no light-frame store beside the program\n");
-        return 1;
-    }
-    std::printf("lighting bench: %zu keys\n", dialog.picture->GetKeyItems().size());
-    const double idle = CpuShare(1000);
-    std::printf("idle page:                %.2f %% of one core\n", idle);
+    // The preview of the wave (most keys change every frame) and of breathing
+    // (every key changes), at the default and the highest speed.
     for (int mode : {3, 2}) {
-        dialog.picture->SetLightModeData(LoadPreviewFrames(frames, mode));
-        dialog.picture->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
+        ChooseMode(window, mode);
         for (int speed : {2, 4}) {
-            dialog.picture->SetLightSpeed(speed);
+            window.FindControl<MSlider>(kSpeedSlider)->PerformSlide(speed);
+            harness.RunQueuedTasks();
+            Pump(200);
             const double share = CpuShare(seconds * 1000);
             std::printf("preview mode %d speed %d:  %.2f %% of one core (%d frames, %d ms a frame)\n", mode, speed,
-                        share, dialog.picture->GetPreviewFrameCount(), KeyboardCtrl::FrameIntervalMs(speed));
+                        share, picture.GetPreviewFrameCount(), KeyboardCtrl::FrameIntervalMs(speed));
         }
-        dialog.picture->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
     }
+    harness.RunQueuedTasks();
 
-    // Per-key click until the whole slot is stored, without the paced send.
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "orva-lighting-bench";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch / "db");
-    ProfileDatabase db;
-    db.OpenForModel(Utf8ToText(scratch.string() + "/"), u"ORVA 87_V1");
-    dialog.picture->SetKeyColorDisplay(true);
+    // A click on a key while a slot is edited: the picture's own toggle, then
+    // what the page does before its paced report (which waits 32 ms by
+    // design): every key item read back and the slot stored whole.
+    ChooseMode(window, 7);
+    harness.RunQueuedTasks();
+    window.FindControl<MButton>(kApplyButton)->PerformClick();
+    const std::vector<KeyboardCtrl::KeyItem> items = picture.GetKeyItems();
     std::vector<double> clickMs;
-    std::chrono::steady_clock::time_point clicked;
-    dialog.onKey = [&](uint32_t) {
-        std::vector<KeyColour> keys;
-        for (const KeyboardCtrl::KeyItem& item : dialog.picture->GetKeyItems())
-            keys.push_back({item.code, item.color});
-        StoreCustomSlot(db, kLightProfile, 1, keys);
-        clickMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count());
-    };
-    const std::vector<KeyboardCtrl::KeyItem> items = dialog.picture->GetKeyItems();
     for (int i = 0; i < 200; ++i) {
-        clicked = std::chrono::steady_clock::now();
-        dialog.picture->PerformKeyClick(items[static_cast<size_t>(i * 7) % items.size()].code);
-    }
-    std::printf("click to stored slot:     %s\n", Percentiles(clickMs, "ms").c_str());
-
-    // Fast clicks on a legacy keyboard: the gap between their key reports.
-    auto transport = std::make_shared<EmulatedHidTransport>();
-    EmulatedKeyboardSetup setup;
-    setup.name = "legacy";
-    setup.productId = 0x0001;
-    transport->AddKeyboard(setup);
-    HidDeviceManager manager(transport);
-    manager.AddAcceptedDevice(0x1209, 0x0001, u"VID_1209&PID_0001");
-    manager.Refresh();
-    LightingCommands commands(db, KeyboardCommands(manager, 1, manager.FindDevice(0x1209, 0x0001)));
-    dialog.onKey = [&](uint32_t code) {
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t code = items[static_cast<size_t>(i * 7) % items.size()].code;
+        picture.SetKeyColor(code, picture.GetKeyColor(code) ? 0 : KeyboardCtrl::kDefaultEditColor);
         std::vector<KeyColour> keys;
-        for (const KeyboardCtrl::KeyItem& item : dialog.picture->GetKeyItems())
+        for (const KeyboardCtrl::KeyItem& item : picture.GetKeyItems())
             keys.push_back({item.code, item.color});
-        StoreCustomSlot(db, kLightProfile, 1, keys);
-        commands.SendCustomLightKey(code, dialog.picture->GetKeyColor(code) != 0);
-    };
+        StoreCustomSlot(harness.Profiles(), kLightProfile, 0, keys);
+        clickMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("click to stored slot:     %s\n", Summary(clickMs, "ms").c_str());
+
+    // Fast clicks through the page on the legacy keyboard: the gaps between
+    // their key reports in the emulator's log.
+    const size_t logged = harness.Keyboard().Log().size();
     for (int i = 0; i < 30; ++i)
-        dialog.picture->PerformKeyClick(items[static_cast<size_t>(i * 5) % items.size()].code);
+        picture.PerformKeyClick(items[static_cast<size_t>(i * 5) % items.size()].code);
+    window.FindControl<MButton>(kApplyButton)->PerformClick();
     std::vector<double> gaps;
     double last = -1;
-    for (const LoggedReport& report : transport->Log().Entries()) {
-        const auto& b = report.bytes;
+    const std::vector<LoggedReport> log = harness.Keyboard().Log();
+    for (size_t i = logged; i < log.size(); ++i) {
+        const std::vector<uint8_t>& b = log[i].bytes;
         const bool key = b.size() > 6 && b[1] == 0x12 && b[2] == 0x34 && b[3] == 0x56 && b[4] == 0x78 && b[5] != 0x00
                          && b[5] != 0xFE;
         if (!key)
             continue;
         if (last >= 0)
-            gaps.push_back(report.TimeMs() - last);
-        last = report.TimeMs();
+            gaps.push_back(log[i].TimeMs() - last);
+        last = log[i].TimeMs();
     }
-    std::printf("gap between key reports:  %s\n", Percentiles(gaps, "ms").c_str());
-    std::filesystem::remove_all(scratch);
+    std::printf("gap between key reports:  %s\n", Summary(gaps, "ms").c_str());
     return 0;
 }
