@@ -253,7 +253,7 @@ void LightingPage::LoadLightModes()
 
 void LightingPage::ShowLightMode()
 {
-    if (!modeList_ || !picture_)
+    if (!modeList_ || !picture_ || !brightness_ || !speed_ || !apply_)
         return;
     currentLightMode_ = modeList_->GetCurSel() >= 0 ? static_cast<int32_t>(modeList_->GetCurData()) : 0;
     const int32_t lightProfile = context_.selection.LightProfile();
