@@ -1,9 +1,11 @@
 #include "app/PageModules.h"
 
 #include "app/FrameIds.h"
-#include "protocol/FactoryReset.h"
+#include "app/PresenceModule.h"
 #include "definitions/KeyboardEntry.h"
 #include "lighting/LightingPage.h"
+#include "profiles/ProfilePage.h"
+#include "protocol/FactoryReset.h"
 
 PageModules::PageModules() = default;
 
@@ -100,5 +102,7 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
 {
     // The pages arrive here in dependency order: profiles, keys, macros,
     // lighting, music, updates, presence.
+    modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<LightingPage>(context));
+    modules.Add(std::make_unique<PresenceModule>(context));
 }

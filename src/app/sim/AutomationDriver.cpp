@@ -5,16 +5,20 @@
 #include "app/KeyboardDlg.h"
 #include "base/Numbers.h"
 #include "device/EmulatedHidTransport.h"
+#include "profiles/ProfileIds.h"
+#include "profiles/ProfilePage.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/DListBox.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
+#include "ui/MEdit.h"
 #include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/QtText.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -262,6 +266,38 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
             return picture && act([picture, key] { picture->PerformKeyRightClick(key); });
         return picture && act([picture, key] { picture->PerformKeyClick(key); });
     }
+    if (command == "edit") {
+        // The text may be empty: "edit 63" ends an edit with nothing typed.
+        int64_t id = 0;
+        if (words.size() < 2 || !ParseNumber(words[1], id)) {
+            error_ = "edit needs a control id, then the text";
+            return false;
+        }
+        MControl* target = control(id);
+        const Text text = Utf8ToText(Rest(words, 2));
+        if (auto* list = dynamic_cast<DListBox*>(target)) {
+            if (!list->IsEditing() && !list->ShowEdit()) {
+                error_ = "list " + words[1] + " has no selected entry to edit";
+                return false;
+            }
+            // Ending the edit reports notification 29, as the user's Return does.
+            return act([list, text] {
+                if (QLineEdit* editor = list->GetEditor())
+                    editor->setText(ToQString(text));
+                list->EndEdit(true);
+            });
+        }
+        if (auto* edit = dynamic_cast<MEdit*>(target)) {
+            const int editId = static_cast<int>(id);
+            return act([this, edit, editId, text] {
+                edit->SetText(text);
+                window_.SendNotification(editId, kNotifyEditEnd, 0, 0);
+            });
+        }
+        if (target)
+            error_ = "control " + words[1] + " takes no text";
+        return false;
+    }
     if (command == "post") {
         if (!needNumbers(1, 1, 3))
             return false;
@@ -399,7 +435,26 @@ bool AutomationDriver::Dump(const std::string& path)
                 << a.right << ',' << a.bottom << ListState(control) << '\n';
         }
     }
+    DumpKeyMarks(out);
     return true;
+}
+
+void AutomationDriver::DumpKeyMarks(std::ostream& out) const
+{
+    for (const auto& module : window_.Pages().All()) {
+        const auto* profiles = dynamic_cast<const ProfilePage*>(module.get());
+        if (!profiles)
+            continue;
+        // The keys of the current profile as the key picture marks them.
+        out << "picture " << profile_ids::kKeyPicture << " marked=[";
+        const std::vector<KeyMark> marks = profiles->Marks();
+        for (size_t i = 0; i < marks.size(); ++i) {
+            out << (i ? "," : "") << marks[i].keyCode;
+            if (marks[i].tip)
+                out << ':' << Quote(marks[i].title) << '/' << Quote(marks[i].tip->line);
+        }
+        out << "]\n";
+    }
 }
 
 bool AutomationDriver::SavePicture(const std::string& path, const std::string& title)

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ private:
     void Quit();
 
     bool Dump(const std::string& path);
+    void DumpKeyMarks(std::ostream& out) const;
     bool SavePicture(const std::string& path, const std::string& title);
 
     KeyboardDlg& window_;

@@ -1,0 +1,41 @@
+#include "keys/KeyLimits.h"
+
+#include "keys/KeyActionKinds.h"
+
+#include <algorithm>
+
+KeyLimitGroup LimitGroupOf(int32_t kind)
+{
+    switch (kind) {
+    case kKeyFunction:
+    case kKeyFunctionHigh:
+        return KeyLimitGroup::Functions;
+    case kKeyMacro:
+    case kKeyShortcut:
+        return KeyLimitGroup::MacroSlots;
+    default:
+        return KeyLimitGroup::None;
+    }
+}
+
+int CountInGroup(std::span<const KeyAction> stored, KeyLimitGroup group)
+{
+    if (group == KeyLimitGroup::None)
+        return 0;
+    return static_cast<int>(std::count_if(stored.begin(), stored.end(),
+        [group](const KeyAction& action) { return LimitGroupOf(action.macro_type) == group; }));
+}
+
+bool AssignmentFits(std::span<const KeyAction> stored, int32_t kind)
+{
+    const KeyLimitGroup group = LimitGroupOf(kind);
+    switch (group) {
+    case KeyLimitGroup::Functions:
+        return CountInGroup(stored, group) < kMaxFunctionKeys;
+    case KeyLimitGroup::MacroSlots:
+        return CountInGroup(stored, group) < kMaxMacroKeys;
+    case KeyLimitGroup::None:
+        break;
+    }
+    return true;
+}

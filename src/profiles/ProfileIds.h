@@ -1,0 +1,25 @@
+#pragma once
+
+// Control ids of the profile list and its buttons on the key page, shared by
+// the page, its layout and the tests.
+namespace profile_ids {
+inline constexpr int kKeyPage = 48; // the key page's container
+inline constexpr int kAddButton = 56;
+inline constexpr int kDeleteButton = 57;
+inline constexpr int kRenameButton = 58;
+inline constexpr int kResetKeysButton = 59;
+inline constexpr int kImportButton = 60;
+inline constexpr int kExportButton = 61;
+inline constexpr int kListFrame = 62;
+inline constexpr int kList = 63;
+// Made by others: the key page's picture, and the settings page's button
+// that resets the keys the same way as 59.
+inline constexpr int kKeyPicture = 64;
+inline constexpr int kSettingsResetKeysButton = 126;
+
+// Commands of the profile menu, carried by its window message.
+inline constexpr int kMenuDelete = 605;
+inline constexpr int kMenuRename = 606;
+inline constexpr int kMenuImport = 607;
+inline constexpr int kMenuExport = 608;
+} // namespace profile_ids

@@ -1,0 +1,422 @@
+#include "profiles/ProfilePage.h"
+
+#include "base/Trace.h"
+#include "device/HidDeviceManager.h"
+#include "keys/KeyActions.h"
+#include "platform/Shell.h"
+#include "platform/TextPaster.h"
+#include "profiles/ProfileIds.h"
+#include "protocol/KeyMapUpload.h"
+#include "protocol/KeyboardCommands.h"
+#include "shell/CUIMessageBox.h"
+#include "shell/PageContext.h"
+#include "shell/PageLinks.h"
+#include "shell/RouteTable.h"
+#include "shell/Selection.h"
+#include "shell/TaskIds.h"
+#include "shell/TaskSink.h"
+#include "shell/TaskTable.h"
+#include "shell/TextCatalogue.h"
+#include "shell/WindowMessages.h"
+#include "store/ProfileDatabase.h"
+#include "ui/CArea.h"
+#include "ui/CImageButton.h"
+#include "ui/DListBox.h"
+#include "ui/KeyboardCtrl.h"
+#include "ui/MDialog.h"
+
+#include <map>
+
+using namespace profile_ids;
+
+namespace {
+
+
+constexpr int kTextProfileBase = 65;
+constexpr int kTextTooManyProfiles = 295;
+constexpr int kTextDeleteQuestion = 290;
+constexpr int kTextDeleteCaption = 291;
+constexpr int kTextNotice = 33;
+constexpr int kTextForbiddenName = 621;
+constexpr int kTextEmptyName = 330;
+constexpr int kTextResetQuestion = 165;
+constexpr int kTextResetCaption = 166;
+// Says that a text waits on the clipboard to be pasted by hand.
+constexpr int kTextPasteByHand = 213;
+constexpr int kTextPasteCaption = 212;
+
+constexpr int32_t kStyleOneButton = 0;
+constexpr int32_t kStyleTwoButtons = 4;
+constexpr int kCancel = 2;
+
+struct ButtonLook {
+    int id;
+    const char16_t* image;
+    int tooltip;
+    int left;
+};
+
+constexpr ButtonLook kButtons[] = {
+    {kAddButton, u"imgbtn_add.png", 28, 70},      {kDeleteButton, u"imgbtn_del.png", 30, 100},
+    {kRenameButton, u"imgbtn_edit.png", 29, 130}, {kResetKeysButton, u"imgbtn_reset.png", 37, 160},
+    {kImportButton, u"imgbtn_import.png", 26, 190}, {kExportButton, u"imgbtn_export.png", 27, 220},
+};
+
+} // namespace
+
+// The desktop as the PC-side key actions reach it: the shell for programs and
+// addresses, the paster for texts, this page for profile switches.
+class ProfilePage::DesktopActions final : public OtherActionServices {
+public:
+    DesktopActions(ProfilePage& page, std::unique_ptr<TextPaster> paster)
+        : page_(page), paster_(paster ? std::move(paster) : std::make_unique<DesktopTextPaster>())
+    {
+    }
+
+    bool LaunchProgram(const Text& path) override { return page_.context_.shell.StartProgram(path); }
+    bool OpenAddress(const Text& address) override { return page_.context_.shell.OpenAddress(address); }
+    PasteOutcome PasteText(const Text& text) override
+    {
+        switch (paster_->Paste(text)) {
+        case PasteResult::Typed: return PasteOutcome::Pasted;
+        case PasteResult::OnClipboardOnly: return PasteOutcome::LeftOnClipboard;
+        case PasteResult::Refused: break;
+        }
+        return PasteOutcome::Failed;
+    }
+    void TellPasteByHand() override { page_.Ask(kTextPasteByHand, kTextPasteCaption, kStyleOneButton); }
+    void ShowProfile(int32_t profile) override
+    {
+        // Shown, not activated and not uploaded: the keyboard switched itself.
+        page_.SetCurrent(profile);
+        page_.SelectItemOf(profile);
+        page_.ShowProfileKeys(profile);
+    }
+
+private:
+    ProfilePage& page_;
+    std::unique_ptr<TextPaster> paster_;
+};
+
+ProfilePage::ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster)
+    : PageModule(context), model_(context.profiles)
+{
+    actions_ = std::make_unique<DesktopActions>(*this, std::move(paster));
+    runner_ = std::make_unique<OtherActionRunner>(*actions_);
+}
+
+ProfilePage::~ProfilePage() = default;
+
+void ProfilePage::Link(PageLinks& links)
+{
+    links.loadProfileList = [this] { LoadProfileList(); };
+    links.showProfileKeys = [this] { ShowProfileKeys(context_.selection.CurrentProfile()); };
+}
+
+void ProfilePage::DeclareRoutes(RouteTable& routes)
+{
+    auto click = [&](int id, std::function<void()> action) {
+        routes.AddControl(id, kNotifyClick, Name(), [action = std::move(action)](int, int, WParam, LParam) -> LResult {
+            action();
+            return 1;
+        });
+    };
+    click(kAddButton, [this] { AddProfileEntry(); });
+    click(kDeleteButton, [this] { DeleteProfileEntry(); });
+    click(kRenameButton, [this] { StartRename(); });
+    click(kResetKeysButton, [this] { ResetProfileKeys(); });
+    click(kSettingsResetKeysButton, [this] { ResetProfileKeys(); });
+    click(kList, [this] { SelectProfile(); });
+    routes.AddControl(kList, kNotifyEditEnd, Name(), [this](int, int, WParam, LParam) -> LResult {
+        EndRename();
+        return 1;
+    });
+    routes.AddMessage(messages::kProfileMenu, Name(), [this](WParam, LParam command) -> LResult {
+        switch (command) {
+        case kMenuDelete: DeleteProfileEntry(); break;
+        case kMenuRename:
+            if (DListBox* list = List())
+                list->ShowEdit();
+            break;
+        // The file commands are the buttons' own: whoever handles those clicks.
+        case kMenuImport: context_.window.SendNotification(kImportButton, kNotifyClick, 0, 0); break;
+        case kMenuExport: context_.window.SendNotification(kExportButton, kNotifyClick, 0, 0); break;
+        default: break;
+        }
+        return 1;
+    });
+    routes.AddMessage(messages::kKeyFunctionRequest, Name(), [this](WParam, LParam id) -> LResult {
+        RunOtherAction(static_cast<int32_t>(id));
+        return 1;
+    });
+}
+
+void ProfilePage::RegisterTasks(TaskTable& tasks)
+{
+    tasks.Register(tasks::kUploadKeyMap, Name(), [this] { UploadKeyMapTask(); }, true);
+}
+
+void ProfilePage::Build()
+{
+    MDialog& window = context_.window;
+    MControl* page = window.FindControl(kKeyPage);
+    for (const ButtonLook& look : kButtons) {
+        if (auto* button = window.CreateControl<CImageButton>(look.id, MRect{}, Text(), page))
+            button->SetImage(look.image, 4);
+    }
+    window.CreateControl<CArea>(kListFrame, MRect{}, Text(), page);
+    if (auto* list = window.CreateControl<DListBox>(kList, MRect{}, Text(), page)) {
+        list->SetEditImage(u"img_edit.png");
+        list->SetItemIcon(u"icon/icon_circle.png");
+    }
+    RefreshTexts();
+}
+
+void ProfilePage::Place(int /*width*/, int height)
+{
+    MDialog& window = context_.window;
+    for (const ButtonLook& look : kButtons) {
+        if (MControl* button = window.FindControl(look.id))
+            button->SetRect(look.left, 65, look.left + 20, 85);
+    }
+    for (const int id : {kListFrame, kList}) {
+        if (MControl* control = window.FindControl(id))
+            control->SetRect(60, 90, 260, height - 1);
+    }
+}
+
+void ProfilePage::RefreshTexts()
+{
+    for (const ButtonLook& look : kButtons) {
+        if (MControl* button = context_.window.FindControl(look.id))
+            button->SetTooltip(context_.texts.LoadText(look.tooltip));
+    }
+    model_.SetLanguage(context_.languageId.load(), context_.texts.LoadText(kTextProfileBase));
+    DListBox* list = List();
+    if (!list || list->GetItemCount() == 0)
+        return;
+    // Default names follow the language; the stored names stay.
+    std::vector<ProfileInfo> profiles;
+    context_.profiles.ListProfiles(profiles);
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        const int64_t id = list->GetItemData(i);
+        for (const ProfileInfo& info : profiles) {
+            if (info.profile == id) {
+                list->ModifyItemString(i, model_.Shown(info.name));
+                break;
+            }
+        }
+    }
+}
+
+DListBox* ProfilePage::List() const
+{
+    return context_.window.FindControl<DListBox>(kList);
+}
+
+int ProfilePage::Ask(int messageText, int captionText, int32_t style)
+{
+    if (prompt_)
+        return prompt_(messageText, captionText, style);
+    return ShowMessageBox(&context_.window, context_.texts.LoadText(messageText), context_.texts.LoadText(captionText),
+                          style, context_.texts);
+}
+
+std::vector<Text> ProfilePage::ShownNames() const
+{
+    std::vector<Text> names;
+    if (DListBox* list = List()) {
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            names.push_back(list->GetItemText(i));
+    }
+    return names;
+}
+
+void ProfilePage::SetCurrent(int32_t id)
+{
+    context_.selection.Update([id](SelectionState& s) {
+        s.currentProfile = id;
+        s.fnLayer = 0;
+    });
+}
+
+void ProfilePage::SelectItemOf(int32_t id)
+{
+    DListBox* list = List();
+    if (!list)
+        return;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        if (list->GetItemData(i) == id) {
+            list->SetCurSel(i);
+            return;
+        }
+    }
+}
+
+void ProfilePage::LoadProfileList()
+{
+    model_.SetLanguage(context_.languageId.load(), context_.texts.LoadText(kTextProfileBase));
+    DListBox* list = List();
+    if (list)
+        list->DeleteAllItems();
+    const ProfileList loaded = model_.Load();
+    if (list) {
+        for (const ProfileItem& item : loaded.items)
+            list->AddString(item.name, item.id);
+        list->SetCurSel(loaded.selected);
+    }
+    SetCurrent(loaded.current);
+    ShowProfileKeys(loaded.current);
+}
+
+void ProfilePage::ShowProfileKeys(int32_t profile)
+{
+    KeyActions keys(context_.profiles);
+    std::vector<KeyMark> marks;
+    // A handful of titles serve every key; each lookup reads the language file.
+    std::map<int, Text> titles;
+    for (const KeyAction& action : keys.List(profile, context_.selection.FnLayer())) {
+        KeyMark mark;
+        mark.keyCode = action.key_code;
+        mark.tip = KeyTip(action);
+        if (mark.tip) {
+            auto [title, added] = titles.try_emplace(mark.tip->titleTextId);
+            if (added)
+                title->second = context_.texts.LoadText(mark.tip->titleTextId);
+            mark.title = title->second;
+        }
+        marks.push_back(std::move(mark));
+    }
+    {
+        std::lock_guard guard(marksLock_);
+        marks_ = std::move(marks);
+    }
+    if (MControl* picture = context_.window.FindControl(kKeyPicture))
+        picture->UpdateControl(1, 0);
+}
+
+std::vector<KeyMark> ProfilePage::Marks() const
+{
+    std::lock_guard guard(marksLock_);
+    return marks_;
+}
+
+void ProfilePage::MakeCurrentAndUpload(int32_t id)
+{
+    SetCurrent(id);
+    ShowProfileKeys(id);
+    context_.tasks.Queue(tasks::kUploadKeyMap);
+    context_.tasks.ShowWait();
+}
+
+void ProfilePage::SelectProfile()
+{
+    DListBox* list = List();
+    if (!list)
+        return;
+    MControl* picture = context_.window.FindControl(kKeyPicture);
+    const int selected = list->GetCurSel();
+    if (selected < 0) {
+        if (picture)
+            picture->SetEnabled(false);
+        return;
+    }
+    if (!context_.tasks.IsIdle()) {
+        // Not applied while an upload waits: the list goes back to the
+        // profile whose keys the keyboard is getting.
+        SelectItemOf(context_.selection.CurrentProfile());
+        return;
+    }
+    if (picture)
+        picture->SetEnabled(true);
+    const auto id = static_cast<int32_t>(list->GetItemData(selected));
+    model_.Activate(id);
+    MakeCurrentAndUpload(id);
+}
+
+void ProfilePage::AddProfileEntry()
+{
+    DListBox* list = List();
+    if (!list)
+        return;
+    const std::vector<Text> names = ShownNames();
+    const AddedProfile added = model_.Add(names);
+    if (added.status == AddStatus::TooMany) {
+        Ask(kTextTooManyProfiles, kTextProfileBase, kStyleOneButton);
+        return;
+    }
+    if (added.status != AddStatus::Added)
+        return;
+    list->SetCurSel(list->AddString(model_.Shown(added.name), added.id));
+    MakeCurrentAndUpload(added.id);
+}
+
+void ProfilePage::DeleteProfileEntry()
+{
+    DListBox* list = List();
+    if (!list)
+        return;
+    const int selected = list->GetCurSel();
+    const bool keyboard = context_.selection.DevicePosition() >= 0;
+    if (!ProfileModel::CanDelete(static_cast<size_t>(list->GetItemCount()), selected, keyboard))
+        return;
+    if (Ask(kTextDeleteQuestion, kTextDeleteCaption, kStyleTwoButtons) == kCancel)
+        return;
+    if (!model_.Delete(static_cast<int32_t>(list->GetItemData(selected))))
+        return;
+    list->DeleteItem(selected);
+    const int next = ProfileModel::SelectionAfterDelete(selected, static_cast<size_t>(list->GetItemCount()));
+    list->SetCurSel(next);
+    const auto id = static_cast<int32_t>(list->GetItemData(next));
+    // The profile now on the keyboard is the active one from here on.
+    model_.Activate(id);
+    MakeCurrentAndUpload(id);
+}
+
+void ProfilePage::StartRename()
+{
+    DListBox* list = List();
+    if (!list || !list->ShowEdit())
+        return;
+    list->UpdateControl(1, 0);
+    list->SetFocus();
+}
+
+void ProfilePage::EndRename()
+{
+    DListBox* list = List();
+    if (!list)
+        return;
+    const int selected = list->GetCurSel();
+    if (selected < 0)
+        return;
+    const auto id = static_cast<int32_t>(list->GetItemData(selected));
+    const RenamedProfile renamed = model_.Rename(id, list->GetItemText(selected));
+    if (renamed.status == RenameStatus::ForbiddenWord)
+        Ask(kTextForbiddenName, kTextNotice, kStyleOneButton);
+    else if (renamed.status == RenameStatus::Empty)
+        Ask(kTextEmptyName, kTextNotice, kStyleOneButton);
+    list->ModifyItemString(selected, renamed.shown);
+}
+
+void ProfilePage::ResetProfileKeys()
+{
+    if (Ask(kTextResetQuestion, kTextResetCaption, kStyleTwoButtons) == kCancel)
+        return;
+    const int32_t profile = context_.selection.CurrentProfile();
+    model_.ResetKeys(profile);
+    PageLinks::Call(context_.links.selectFirstCustomSlot);
+    MakeCurrentAndUpload(profile);
+}
+
+void ProfilePage::RunOtherAction(int32_t id)
+{
+    runner_->Run(context_.profiles, id);
+}
+
+void ProfilePage::UploadKeyMapTask()
+{
+    const SelectionState selection = context_.selection.Get();
+    KeyboardCommands commands(context_.devices, selection.deviceType, selection.devicePosition);
+    UploadKeyMap(context_.profiles, commands, selection.currentProfile, selection.fnLayer);
+}

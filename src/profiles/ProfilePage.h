@@ -1,0 +1,82 @@
+#pragma once
+
+#include "base/Text.h"
+#include "keys/KeyTip.h"
+#include "keys/OtherAction.h"
+#include "platform/TextPaster.h"
+#include "profiles/ProfileModel.h"
+#include "shell/PageModule.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class DListBox;
+
+// A key of the current profile as the key picture marks it.
+struct KeyMark {
+    int32_t keyCode = 0;
+    std::optional<KeyTipContent> tip; // none: marked without a tip
+    Text title;                       // the tip's title text
+};
+
+// The profile list of the key page and its buttons: loading (and creating the
+// first profiles), switching, adding, deleting, renaming in place and
+// clearing a profile's keys, each change uploaded to the keyboard (task 6,
+// which this module runs). It also carries out the PC-side key actions the
+// keyboard reports (message 0x0444).
+class ProfilePage final : public PageModule {
+public:
+    // A question or notice: message and caption text ids, style 0 or 4;
+    // returns 2 for the second button or a box closed without an answer.
+    using Prompt = std::function<int(int messageText, int captionText, int32_t style)>;
+
+    // paster types the texts of paste actions; null for the desktop's own.
+    explicit ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster = nullptr);
+    ~ProfilePage() override;
+
+    std::string Name() const override { return "profiles"; }
+    void Link(PageLinks& links) override;
+    void DeclareRoutes(RouteTable& routes) override;
+    void RegisterTasks(TaskTable& tasks) override;
+    void Build() override;
+    void Place(int width, int height) override;
+    void RefreshTexts() override;
+
+    // Replaces the message boxes (tests answer them).
+    void SetPrompt(Prompt prompt) { prompt_ = std::move(prompt); }
+
+    void LoadProfileList();
+    void ShowProfileKeys(int32_t profile);
+    void SelectProfile();
+    void AddProfileEntry();
+    void DeleteProfileEntry();
+    void StartRename();
+    void EndRename();
+    void ResetProfileKeys();
+    void RunOtherAction(int32_t id);
+
+    // The keys ShowProfileKeys marked last, in the order they were read.
+    std::vector<KeyMark> Marks() const;
+
+private:
+    class DesktopActions;
+
+    DListBox* List() const;
+    int Ask(int messageText, int captionText, int32_t style);
+    std::vector<Text> ShownNames() const;
+    // The current profile becomes id; its keys are shown and uploaded.
+    void MakeCurrentAndUpload(int32_t id);
+    void SelectItemOf(int32_t id);
+    void SetCurrent(int32_t id);
+    void UploadKeyMapTask();
+
+    ProfileModel model_;
+    Prompt prompt_;
+    std::unique_ptr<DesktopActions> actions_;
+    std::unique_ptr<OtherActionRunner> runner_;
+    mutable std::mutex marksLock_;
+    std::vector<KeyMark> marks_;
+};
