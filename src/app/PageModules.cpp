@@ -2,10 +2,12 @@
 
 #include "app/FrameIds.h"
 #include "app/PresenceModule.h"
+#include "app/SettingsIds.h"
 #include "definitions/KeyboardEntry.h"
 #include "lighting/LightingPage.h"
 #include "profiles/ProfilePage.h"
 #include "protocol/FactoryReset.h"
+#include "update/UpdateModule.h"
 
 PageModules::PageModules() = default;
 
@@ -104,5 +106,9 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
     // lighting, music, updates, presence.
     modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<LightingPage>(context));
+    UpdateModule::Setup updates;
+    updates.softwareButtonId = settings_ids::kSoftwareUpdateButton;
+    updates.firmwareButtonId = settings_ids::kFirmwareUpdateButton;
+    modules.Add(std::make_unique<UpdateModule>(context, std::move(updates)));
     modules.Add(std::make_unique<PresenceModule>(context));
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/Text.h"
+#include "update/HttpTransfer.h"
+#include "update/ZipExtract.h"
+
+#include <functional>
+
+// The two packages the server offers: the software itself and the firmware
+// update tool.
+enum class PackageKind { Software, FirmwareTool };
+
+// Names and places of one package download.
+struct PackagePlan {
+    Text archiveName;     // "Keyboard-Software-<version>.zip" / "FirmwareUpdateTool-<version>.zip"
+    Text programName;     // the same with ".exe": the program the package holds
+    Text downloadAddress; // base address + "//" + archive name
+    Text tempFolder;      // "<user data folder>temp/"
+    Text archivePath;
+    Text programPath;
+};
+
+// userDataFolder ends with '/'.
+PackagePlan PlanPackage(PackageKind kind, TextView version, TextView baseAddress, TextView userDataFolder);
+
+using DownloadFn = std::function<int(const Text& url, const Text& path, const ProgressFn& progress)>;
+// Starts a program detached from this process; false when it did not start.
+using ProgramLauncher = std::function<bool(const Text& programPath)>;
+
+struct PackageServices {
+    DownloadFn download;
+    ProgramLauncher launch;
+    ExtractLimits limits;
+};
+
+enum class PackageOutcome {
+    NoArchive,         // nothing arrived; the program goes on
+    ProgramStarted,    // the package's program runs; this process is to end with status 0
+    ProgramNotStarted, // an archive arrived but no program of it could be started; the program goes on
+};
+
+// Tasks 13 and 14: creates the temporary folder, deletes an old archive,
+// downloads the package, unpacks it into the temporary folder (deleting the
+// archive when it opened as a zip archive) and starts its program. The
+// program gets its owner's execute bit first, since archives made on Windows
+// carry none. Ending the process is the caller's move, on ProgramStarted.
+PackageOutcome DownloadPackage(const PackagePlan& plan, const PackageServices& services, const ProgressFn& progress);

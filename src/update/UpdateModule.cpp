@@ -1,0 +1,134 @@
+#include "update/UpdateModule.h"
+
+#include "definitions/ProductConfig.h"
+#include "device/HidDeviceManager.h"
+#include "platform/Folders.h"
+#include "platform/Shell.h"
+#include "shell/PageContext.h"
+#include "shell/Selection.h"
+#include "shell/TaskIds.h"
+#include "shell/TaskSink.h"
+#include "shell/TaskTable.h"
+#include "shell/TextCatalogue.h"
+#include "shell/WindowMessages.h"
+#include "ui/MDialog.h"
+#include "ui/UpgradeButton.h"
+#include "update/DownloadProgressWindow.h"
+
+namespace {
+
+// The exit request's code for "end at once", as the tray menu sends it.
+constexpr LParam kEndAtOnce = 610;
+
+// Texts of the progress window.
+constexpr int kSoftwareDownloadText = 1201;
+constexpr int kFirmwareDownloadText = 1202;
+constexpr int kSizeUnknownText = 1203;
+
+} // namespace
+
+UpdateModule::UpdateModule(PageContext& context, Setup setup)
+    : PageModule(context),
+      setup_(std::move(setup)),
+      check_([this](const Text& url, Text& text) { return FetchText(url, text, setup_.http); })
+{
+    setup_.http.abort = &abort_;
+    if (setup_.userDataFolder.empty())
+        setup_.userDataFolder = GetUserDataFolder();
+    if (!setup_.endProcess)
+        setup_.endProcess = [this] { context_.window.PostMessage(messages::kExitRequest, 0, kEndAtOnce); };
+}
+
+UpdateModule::~UpdateModule() = default;
+
+void UpdateModule::RegisterTasks(TaskTable& tasks)
+{
+    tasks.Register(tasks::kSoftwareCheck, Name(), [this] { CheckSoftware(); }, false);
+    tasks.Register(tasks::kFirmwareCheck, Name(), [this] { CheckFirmware(); }, false);
+    tasks.Register(tasks::kSoftwareDownload, Name(), [this] { Download(PackageKind::Software); }, false);
+    tasks.Register(tasks::kFirmwareDownload, Name(), [this] { Download(PackageKind::FirmwareTool); }, false);
+}
+
+void UpdateModule::Start()
+{
+    if (!setup_.software) {
+        const SoftwareInfo software = ReadProductConfig(ProductConfigPath(GetModuleFolder())).software;
+        setup_.software = [software] { return software; };
+    }
+}
+
+void UpdateModule::Stop()
+{
+    abort_ = true;
+}
+
+void UpdateModule::OnKeyboardSwitched()
+{
+    check_.KeyboardSwitched();
+}
+
+SoftwareInfo UpdateModule::Software() const
+{
+    return setup_.software ? setup_.software() : SoftwareInfo{};
+}
+
+void UpdateModule::MarkButton(int id)
+{
+    if (auto* button = context_.window.FindControl<UpgradeButton>(id))
+        button->SetUpgradeStatus(kUpgradeAvailable);
+}
+
+void UpdateModule::CheckSoftware()
+{
+    const SoftwareInfo software = Software();
+    if (!check_.CheckSoftwareUpdate(software.version, software.updateAddress))
+        return;
+    context_.tasks.Queue(tasks::kSoftwareDownload);
+    MarkButton(setup_.softwareButtonId);
+}
+
+void UpdateModule::CheckFirmware()
+{
+    const SelectionState selection = context_.selection.Get();
+    const bool offered = check_.CheckFirmwareUpdate(selection.layout.firmwareAddress, [&](int32_t& raw) {
+        return context_.devices.QueryFirmwareVersion(raw, selection.devicePosition);
+    });
+    if (!offered)
+        return;
+    MarkButton(setup_.firmwareButtonId);
+    context_.tasks.Queue(tasks::kFirmwareDownload);
+}
+
+void UpdateModule::Download(PackageKind kind)
+{
+    if (abort_)
+        return;
+    const bool software = kind == PackageKind::Software;
+    const PackagePlan plan =
+        software ? PlanPackage(kind, check_.PublishedSoftwareVersion(), Software().updateAddress, setup_.userDataFolder)
+                 : PlanPackage(kind, check_.PublishedFirmwareVersion(), context_.selection.Layout().firmwareAddress,
+                               setup_.userDataFolder);
+
+    progress_ = std::make_unique<DownloadProgressWindow>(
+        context_.texts.LoadText(software ? kSoftwareDownloadText : kFirmwareDownloadText),
+        context_.texts.LoadText(kSizeUnknownText));
+    progress_->Open(context_.window);
+
+    PackageServices services;
+    services.download = [this](const Text& url, const Text& path, const ProgressFn& progress) {
+        return DownloadFile(url, path, progress, setup_.http);
+    };
+    services.launch = [this](const Text& program) { return context_.shell.StartProgram(program); };
+    const PackageOutcome outcome =
+        DownloadPackage(plan, services, [this](int value) { progress_->SetProgress(value); });
+
+    if (outcome == PackageOutcome::ProgramStarted) {
+        // Nothing more is fetched while the window ends the process; the
+        // progress window stays at 100 until then.
+        abort_ = true;
+        setup_.endProcess();
+        return;
+    }
+    progress_->DestroyWindow();
+    progress_.reset();
+}

@@ -1,0 +1,64 @@
+#include "base/Text.h"
+#include "platform/ProductNames.h"
+#include "support/Subprocess.h"
+#include "support/TempFolder.h"
+#include "update/FileTree.h"
+#include "update/LocalHttpServer.h"
+#include "update/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The whole program against a local server: the software check two seconds
+// after the start finds a newer version, the package is fetched, unpacked
+// and its program started, and the process ends with status 0 on its own,
+// long before its automation script would have ended it (with status 2).
+TEST(SimulatorUpdate, TheProgramStartsThePackageAndEndsWithStatusZero)
+{
+    TempFolder served;
+    TempFolder run;
+    fs::create_directories(served.Path() / "kb");
+    std::ofstream(served.Path() / "kb" / "version") << "9.1.0";
+    WriteBytes((served.Path() / "kb" / "Keyboard-Software-9.1.0.zip").string(),
+               BuildZip({UnixFile("Keyboard-Software-9.1.0.exe",
+                                  "#!/bin/sh\necho started > \"$(dirname \"$0\")/installer-ran\"\n", 0755),
+                         UnixFile("../../escape.txt", "x")}));
+    LocalHttpServer server(served.Path().string());
+    ASSERT_TRUE(server.Running());
+
+    // A module folder of our own, whose configuration names the local server.
+    const fs::path module = run.Path() / "module";
+    fs::create_directories(module);
+    for (const char* item : {"orva87-sim", "language", "layouts", "skins"})
+        fs::copy(fs::path(ORVA_MODULE_FOLDER) / item, module / item, fs::copy_options::recursive);
+    std::ifstream in(fs::path(ORVA_MODULE_FOLDER) / "config.xml");
+    std::stringstream config;
+    config << in.rdbuf();
+    const std::string edited = std::regex_replace(config.str(), std::regex(R"(<upgrade url="[^"]*"/>)"),
+                                                  "<upgrade url=\"" + server.Url("/kb/") + "\"/>");
+    ASSERT_NE(edited, config.str());
+    std::ofstream(module / "config.xml") << edited;
+    std::ofstream(run.Path() / "script") << "wait 20000\nanswer 1\n";
+
+    const fs::path data = run.Path() / "data";
+    Subprocess program((module / "orva87-sim").string(), {},
+                       {"XDG_DATA_HOME=" + data.string(), "XDG_CONFIG_HOME=" + (run.Path() / "config").string(),
+                        "XDG_RUNTIME_DIR=" + run.Path().string(), "ORVA87_EMULATOR=legacy",
+                        "ORVA87_AUTOMATION=" + (run.Path() / "script").string(), "no_proxy=*", "NO_PROXY=*"});
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
+
+    const fs::path temp = data / (TextToUtf8(kBrandFolderWord) + " Files") / "temp";
+    EXPECT_EQ(ListBelow(temp), (std::set<std::string>{"Keyboard-Software-9.1.0.exe", "escape.txt", "installer-ran"}));
+    EXPECT_FALSE(fs::exists(run.Path() / "escape.txt"));
+    EXPECT_FALSE(fs::exists(data / "escape.txt"));
+}
+
+} // namespace
