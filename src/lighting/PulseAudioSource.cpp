@@ -112,8 +112,8 @@ bool PulseAudioSource::Open()
         return false;
     }
     pa_context_set_state_callback(context_, &PulseAudioSource::OnContextState, this);
+    // The capture traces the change of state; retries stay quiet.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        Trace("music", "cannot reach the sound server: %s", pa_strerror(pa_context_errno(context_)));
         Close();
         return false;
     }
@@ -130,9 +130,7 @@ bool PulseAudioSource::Open()
                 break;
             pa_threaded_mainloop_wait(loop_);
         }
-        if (!ContextUsable()) {
-            Trace("music", "cannot reach the sound server: %s", pa_strerror(pa_context_errno(context_)));
-        } else if (QueryServer()) {
+        if (ContextUsable() && QueryServer()) {
             pa_context_set_subscribe_callback(
                 context_,
                 [](pa_context* c, pa_subscription_event_type_t type, uint32_t index, void* self) {

@@ -94,6 +94,24 @@ TEST_F(PulseCapture, ASquareWaveGivesItsLevelAtTheIntervalsRate)
     EXPECT_NEAR(mean, 33.0, 33.0 * 0.1);
 }
 
+TEST_F(PulseCapture, ANewDefaultOutputIsFollowed)
+{
+    if (!server_.Start())
+        GTEST_SKIP() << "pulseaudio cannot run here";
+    ASSERT_TRUE(capture_->Start());
+    ASSERT_TRUE(WaitFor([&] { return Levels().size() >= 3; }, 5s));
+    ASSERT_TRUE(server_.Control({"load-module", "module-null-sink", "sink_name=other_sink", "rate=44100"}));
+    ASSERT_TRUE(server_.Control({"set-default-sink", "other_sink"}));
+    settings_.gain = 1.0f;
+    // Only the new default output plays: 25600 >> 8 = 100.
+    ASSERT_TRUE(server_.PlaySquareWave(25600, 8000ms, 100, "other_sink"));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto levels = Levels();
+        return std::count_if(levels.begin(), levels.end(), [](auto l) { return l.second == 100; }) >= 5;
+    }, 10s));
+    EXPECT_EQ(unheard_.load(), 0);
+}
+
 TEST_F(PulseCapture, AServerThatStopsAndComesBackIsRecordedAgain)
 {
     if (!server_.Start())

@@ -71,16 +71,24 @@ public:
 
     // Plays a square wave of that amplitude into the sink for the duration,
     // in the background.
-    bool PlaySquareWave(int16_t amplitude, std::chrono::milliseconds duration, int frequency = 100)
+    bool PlaySquareWave(int16_t amplitude, std::chrono::milliseconds duration, int frequency = 100,
+                        const std::string& sink = "test_sink")
     {
         const std::string wav = folder_ / "tone.wav";
         WriteSquareWave(wav, amplitude, duration, frequency);
         player_ = std::make_unique<Subprocess>(
-            "/usr/bin/paplay", std::vector<std::string>{"--device=test_sink", wav}, Env());
+            "/usr/bin/paplay", std::vector<std::string>{"--device=" + sink, wav}, Env());
         return player_->Started();
     }
 
     const std::string& Address() const { return address_; }
+
+    // Runs pactl with the arguments; true when it succeeded.
+    bool Control(const std::vector<std::string>& args)
+    {
+        Subprocess pactl("/usr/bin/pactl", args, Env());
+        return pactl.Started() && pactl.Wait(std::chrono::seconds(10)) == 0;
+    }
 
     static void WriteSquareWave(const std::string& path, int16_t amplitude, std::chrono::milliseconds duration,
                                 int frequency)
