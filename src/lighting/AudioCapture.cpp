@@ -102,6 +102,8 @@ void AudioCapture::Loop()
         }
         turns_.fetch_add(1);
 
+        // No timer resolution to raise around the pause: waits on the
+        // monotonic clock are precise to well under a millisecond here.
         // Turns keep to a fixed grid, so the mean gap is the interval itself;
         // after a long stall the grid starts again instead of catching up.
         const auto interval = std::chrono::milliseconds(std::max(1, intervalMs_.load()));

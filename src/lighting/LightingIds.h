@@ -21,6 +21,7 @@ inline constexpr int kGainLabel = 79;
 inline constexpr int kGainSlider = 80;
 inline constexpr int kIntervalLabel = 81;
 inline constexpr int kIntervalList = 82;
+inline constexpr int kSoundNotice = 1401; // no sound output is heard
 } // namespace lighting_ids
 
 // Texts of the page.
@@ -35,4 +36,5 @@ inline constexpr int kRhythm = 101;
 inline constexpr int kSpectrum = 102;
 inline constexpr int kGain = 103;
 inline constexpr int kInterval = 104;
+inline constexpr int kNoSoundHeard = 1301;
 } // namespace lighting_texts

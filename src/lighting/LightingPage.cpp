@@ -2,7 +2,10 @@
 
 #include "base/Numbers.h"
 #include "base/Trace.h"
+#include "lighting/AudioCapture.h"
 #include "lighting/LightingIds.h"
+#include "lighting/MusicLevelSender.h"
+#include "lighting/PulseAudioSource.h"
 #include "protocol/LightingCommands.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
@@ -22,6 +25,7 @@
 #include "ui/MDialog.h"
 #include "ui/MSlider.h"
 #include "ui/MText.h"
+#include "ui/UiCall.h"
 
 using namespace lighting_ids;
 
@@ -34,12 +38,20 @@ constexpr int kGainMax = 200;
 constexpr int kInitialGain = 100;
 constexpr float kGainDivisor = 50.0f;
 constexpr int kIntervals[] = {33, 66, 99};
+// The level bar on the picture during a music mode.
+constexpr MColor kMusicBarColor = 0xFF00B4FF;
 
 } // namespace
 
-LightingPage::LightingPage(PageContext& context) : PageModule(context) {}
+LightingPage::LightingPage(PageContext& context, AudioSourceFactory audioSources)
+    : PageModule(context), audioSources_(std::move(audioSources))
+{
+}
 
-LightingPage::~LightingPage() = default;
+LightingPage::~LightingPage()
+{
+    StopAudioCapture();
+}
 
 void LightingPage::Link(PageLinks& links)
 {
@@ -79,6 +91,13 @@ void LightingPage::DeclareRoutes(RouteTable& routes)
         ToggleCustomEdit();
         return 1;
     });
+    // The capture thread reads the music settings at its next packet.
+    for (int id : {kMusicStyleList, kGainSlider, kIntervalList}) {
+        routes.AddControl(id, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
+            ReadMusicSettings();
+            return 1;
+        });
+    }
 }
 
 void LightingPage::RegisterTasks(TaskTable& tasks)
@@ -145,6 +164,8 @@ void LightingPage::Build()
     // Until a mode is shown only the sliders' group is there.
     ShowGroup({kCustomSlotList, kApplyButton}, false);
     ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList}, false);
+    window.CreateControl<MText>(kSoundNotice, {}, {}, page);
+    ShowGroup({kSoundNotice}, false);
     RefreshTexts();
 }
 
@@ -171,6 +192,7 @@ void LightingPage::Place(int w, int h)
     place(kGainSlider, 622, h - 134, 858, h - 84);
     place(kIntervalLabel, 620, h - 84, 780, h - 54);
     place(kIntervalList, 622, h - 54, 858, h - 24);
+    place(kSoundNotice, 620, h - 290, 858, h - 234);
 }
 
 void LightingPage::OnKeyboardSwitched()
@@ -186,8 +208,25 @@ void LightingPage::OnKeyboardSwitched()
 
 void LightingPage::OnPageShown(int pageItem)
 {
+    pageShown_ = pageItem == kPageItem;
     if (pageItem == kPageItem)
         SelectLightMode();
+}
+
+void LightingPage::OnPageLeft(int pageItem)
+{
+    if (pageItem == kPageItem)
+        pageShown_ = false;
+}
+
+void LightingPage::Start()
+{
+    StartAudioCapture(audioSources_ ? audioSources_() : nullptr);
+}
+
+void LightingPage::Stop()
+{
+    StopAudioCapture();
 }
 
 void LightingPage::RefreshTexts()
@@ -203,6 +242,7 @@ void LightingPage::RefreshTexts()
     setText(kMusicStyleLabel, lighting_texts::kMusicStyle);
     setText(kGainLabel, lighting_texts::kGain);
     setText(kIntervalLabel, lighting_texts::kInterval);
+    setText(kSoundNotice, lighting_texts::kNoSoundHeard);
     setText(kApplyButton, customEdit_ ? lighting_texts::kFinishEditing : lighting_texts::kApply);
     if (slots_) {
         // The list keeps its selection: only the captions change.
@@ -294,6 +334,8 @@ void LightingPage::ShowLightMode()
         picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
     ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList},
               view.musicShown);
+    musicControlsShown_ = view.musicShown;
+    ShowSoundNotice();
     if (view.previewFrames)
         picture_->SetLightModeData(LoadPreviewFrames(context_.lightFrames, currentLightMode_));
 }
@@ -474,4 +516,72 @@ void LightingPage::ReadMusicSettings()
         if (const int64_t ms = interval_->GetCurData(); ms != 0)
             music_.intervalMs = static_cast<int32_t>(ms);
     }
+}
+
+bool LightingPage::IsMusicShown() const
+{
+    return pageShown_.load() && (currentModeFlags_.load() & kLightModeMusic) != 0;
+}
+
+void LightingPage::StartAudioCapture(std::unique_ptr<AudioSource> source)
+{
+    if (capture_)
+        return;
+    if (!source)
+        source = std::make_unique<PulseAudioSource>();
+    MusicLevelSender::Hooks hooks;
+    hooks.musicShown = [this] { return IsMusicShown(); };
+    hooks.send = [this](int32_t style, int32_t value) { SendMusicLevel(style, value); };
+    hooks.show = [this](int32_t value) { ShowMusicLevel(value); };
+    hooks.heard = [this](bool heard) {
+        soundHeard_ = heard;
+        ShowSoundNotice();
+    };
+    musicSender_ = std::make_unique<MusicLevelSender>(music_, std::move(hooks));
+    music_.intervalMs = kIntervals[0];
+    capture_ = std::make_unique<AudioCapture>(std::move(source), *musicSender_, music_.intervalMs);
+    capture_->Start();
+}
+
+void LightingPage::StopAudioCapture()
+{
+    if (!capture_)
+        return;
+    // The thread may be waiting for the UI thread (the picture, the notice):
+    // keep serving it until the thread has ended.
+    capture_->RequestStop();
+    WaitServingUiCalls([this] { return capture_->HasStopped(); }, -1);
+    capture_->Stop();
+    capture_.reset();
+    musicSender_.reset();
+}
+
+void LightingPage::SendMusicLevel(int32_t style, int32_t value)
+{
+    // Not Commands(): the level path reads only the target, not the whole selection.
+    KeyboardCommands(context_.devices, context_.selection.DeviceType(), context_.selection.DevicePosition())
+        .SendMusicLevel(style, value);
+}
+
+void LightingPage::ShowMusicLevel(int32_t value)
+{
+    if (!picture_)
+        return;
+    UiCall([&] {
+        // The page may have moved on while the packet was handled.
+        if (picture_->GetKeyboardCtrlMode() != KeyboardCtrl::kModeMusic)
+            return;
+        const int width = picture_->GetPictureWidth();
+        const int reach = width * value / kLightValueMax;
+        for (const KeyboardCtrl::KeyItem& key : picture_->GetKeyItems()) {
+            const MColor colour = value > 0 && key.rect.left < reach ? kMusicBarColor : 0;
+            if (key.color != colour)
+                picture_->SetKeyColor(key.code, colour);
+        }
+    });
+}
+
+void LightingPage::ShowSoundNotice()
+{
+    ShowGroup({kSoundNotice}, musicControlsShown_.load() && !soundHeard_.load());
 }

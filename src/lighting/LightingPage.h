@@ -5,16 +5,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+class AudioCapture;
+class AudioSource;
 class DListBox;
 class KeyboardCtrl;
 class LightingCommands;
 class MComboBox;
 class MControl;
 class MSlider;
+class MusicLevelSender;
 
 // The lighting page: the keyboard's light modes with brightness and speed, a
 // preview of each built-in effect on the keyboard picture, the three custom
@@ -28,7 +33,10 @@ class MSlider;
 // capture reads them.
 class LightingPage : public PageModule {
 public:
-    explicit LightingPage(PageContext& context);
+    // Where the music capture listens: the sound server unless given.
+    using AudioSourceFactory = std::function<std::unique_ptr<AudioSource>()>;
+
+    explicit LightingPage(PageContext& context, AudioSourceFactory audioSources = {});
     ~LightingPage() override;
 
     std::string Name() const override { return "lighting"; }
@@ -39,6 +47,9 @@ public:
     void Place(int width, int height) override;
     void OnKeyboardSwitched() override;
     void OnPageShown(int pageItem) override;
+    void OnPageLeft(int pageItem) override;
+    void Start() override;
+    void Stop() override;
     void RefreshTexts() override;
 
     // Seeds the light profile's settings when it has none, fills the mode
@@ -69,12 +80,27 @@ public:
     bool IsCustomEditing() const { return customEdit_; }
     const MusicSettings& Music() const { return music_; }
 
+    // The audio capture thread, from window initialisation to teardown; the
+    // sound server's by default, a test's source otherwise. Stop returns once
+    // the thread has ended (within one interval), serving its UI calls.
+    void StartAudioCapture(std::unique_ptr<AudioSource> source = nullptr);
+    void StopAudioCapture();
+    // The page is shown with a music mode: captured sound becomes level reports.
+    bool IsMusicShown() const;
+    // Whether the capture hears the sound output (true until it knows).
+    bool IsSoundHeard() const { return soundHeard_.load(); }
+
 private:
     int32_t CustomSlot() const;
     LightingCommands Commands() const;
     void ShowGroup(std::initializer_list<int> ids, bool visible);
     void EnableGroup(std::initializer_list<int> ids, bool enabled);
     void ReadMusicSettings();
+    // Capture thread: the level on the picture as a bar from the left.
+    void ShowMusicLevel(int32_t value);
+    void SendMusicLevel(int32_t style, int32_t value);
+    // The notice under the music controls while no sound output is heard.
+    void ShowSoundNotice();
 
     DListBox* modeList_ = nullptr;
     KeyboardCtrl* picture_ = nullptr;
@@ -93,4 +119,11 @@ private:
     std::atomic<int32_t> currentModeFlags_{0};
     std::atomic<bool> customEdit_{false};
     MusicSettings music_;
+    std::atomic<bool> pageShown_{false};
+    std::atomic<bool> musicControlsShown_{false};
+    std::atomic<bool> soundHeard_{true};
+    AudioSourceFactory audioSources_;
+    // Last, so the capture thread has ended before anything it uses goes.
+    std::unique_ptr<MusicLevelSender> musicSender_;
+    std::unique_ptr<AudioCapture> capture_;
 };

@@ -358,6 +358,9 @@ MColor KeyboardCtrl::ShownColor(size_t index) const
     }
     if (ctrlMode_ == kModeCustom && keyColorDisplay_)
         return keys_[index].color;
+    // The music level is drawn as key colours.
+    if (ctrlMode_ == kModeMusic)
+        return keys_[index].color;
     return 0;
 }
 
