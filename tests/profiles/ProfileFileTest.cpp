@@ -453,12 +453,12 @@ TEST_F(ProfileFileTest, LargeFilesImportWhole)
 {
     std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"big\"/>\r\n<keyitems>\r\n";
     constexpr int kKeys = 100000;
-    for (int i = 1; i <= kKeys; ++i) {
-        // Every key appears twice in the file; the later item is the one kept.
-        const int code = (i - 1) % (kKeys / 2) + 1;
-        bytes += "<item fn_layer=\"0\" key_code=\"" + std::to_string(code) + "\" layout_value=\"0\" layout_desc=\"\""
-                 " macro_type=\"3\" macro_value=\"" + std::to_string(i > kKeys / 2 ? 7 : 8) + "\" macro_value2=\"0\""
-                 " macro_value3=\"0\" macro_desc=\"m\"/>\r\n";
+    constexpr int kCodes = 250;
+    for (int i = 0; i < kKeys; ++i) {
+        // Every key appears 400 times; the last of its items is the one kept.
+        bytes += "<item fn_layer=\"0\" key_code=\"" + std::to_string(i % kCodes + 1) + "\" layout_value=\"0\""
+                 " layout_desc=\"\" macro_type=\"3\" macro_value=\"" + std::to_string(i < kKeys - kCodes ? 8 : 7) +
+                 "\" macro_value2=\"0\" macro_value3=\"" + std::to_string(i) + "\" macro_desc=\"m\"/>\r\n";
     }
     bytes += "</keyitems>\r\n<macroinfo name=\"long\" macro_id=\"7\" times=\"1\" type=\"1\" delaytime=\"0\">\r\n<macroitems>\r\n";
     constexpr int kSteps = 10000;
@@ -476,9 +476,11 @@ TEST_F(ProfileFileTest, LargeFilesImportWhole)
     EXPECT_EQ(steps.back().value, kSteps - 1);
     EXPECT_EQ(steps.back().record_index, kSteps - 1);
     const std::vector<KeyAction> keys = home.Keys(imported.profile);
-    ASSERT_EQ(keys.size(), static_cast<size_t>(kKeys / 2));
-    for (const KeyAction& key : keys)
+    ASSERT_EQ(keys.size(), static_cast<size_t>(kCodes));
+    for (const KeyAction& key : keys) {
         ASSERT_EQ(key.macro_value, macro); // 7 mapped; the earlier 8 replaced
+        ASSERT_EQ(key.macro_value3, kKeys - kCodes + key.key_code - 1);
+    }
 }
 
 // A profile whose keys cannot all be stored leaves nothing of itself; the
