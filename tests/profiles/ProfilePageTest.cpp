@@ -11,7 +11,10 @@
 #include "support/PageHarness.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +427,57 @@ TEST_F(ProfileFilePageTest, CancelledOrUnreadableImportChangesNothing)
     chosen_.clear();
     harness_.Notify(kExportButton, kNotifyClick);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files_.Path()), {}), 1) << "only bad.xml";
+}
+
+// The dialogs themselves, answered as the automation driver's `file` command
+// does: the open file dialog's name field filled in, then accepted.
+class ProfileFileDialogTest : public ProfilePageTest {
+protected:
+    // Answers the next file dialog with path (cancels it when empty); the
+    // name filters it showed.
+    void AnswerNextDialog(const std::string& path)
+    {
+        QTimer::singleShot(50, [this, path] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                filters_ = dialog->nameFilters();
+                if (path.empty()) {
+                    dialog->reject();
+                    return;
+                }
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QString::fromStdString(path));
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+        });
+    }
+
+    TempFolder files_;
+    QStringList filters_;
+};
+
+TEST_F(ProfileFileDialogTest, TheDialogsTakeTheirFilesFromTheNameField)
+{
+    Load();
+    List().SetCurSel(0);
+    const std::string path = files_ / "saved ü.xml";
+    AnswerNextDialog(path);
+    harness_.Notify(kExportButton, kNotifyClick);
+    EXPECT_EQ(filters_, QStringList{QStringLiteral("Profile (*.xml)")});
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(path)));
+
+    AnswerNextDialog(path);
+    harness_.Notify(kImportButton, kNotifyClick);
+    EXPECT_EQ(filters_, QStringList{QStringLiteral("Custom Key (*.xml)")});
+    EXPECT_EQ(List().GetItemCount(), 4);
+    EXPECT_EQ(List().GetItemText(3), u"saved ü");
+
+    AnswerNextDialog("");
+    harness_.Notify(kImportButton, kNotifyClick);
+    EXPECT_EQ(List().GetItemCount(), 4);
 }
 
 } // namespace
