@@ -243,24 +243,12 @@ std::optional<ProfileFileContent> ReadProfileFile(TextView path)
     return ReadProfileDocument(document);
 }
 
-Text FileTitleOfPath(TextView path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    return Text(slash == TextView::npos ? path : path.substr(slash + 1));
-}
-
-Text ProfileNameFromFileTitle(TextView title)
-{
-    const size_t dot = title.find(u'.');
-    return dot == TextView::npos ? Text() : Text(title.substr(0, dot));
-}
-
 ImportedProfile ImportProfileContent(ProfileDatabase& db, const ProfileFileContent& content, TextView title)
 {
     ImportedProfile result;
     const std::map<int32_t, int32_t> ids = AddMacros(db, content, result.addedMacros);
 
-    result.name = ProfileNameFromFileTitle(title);
+    result.name = NameFromFileTitle(title);
     ProfileInfo info;
     info.name = result.name;
     const int32_t profile = db.AddProfile(info);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileTitle.h"
 #include "base/Text.h"
 #include "store/ProfileRecords.h"
 
@@ -57,11 +58,6 @@ bool ExportProfileFile(ProfileDatabase& db, int32_t profile, TextView shownName,
 std::optional<ProfileFileContent> ReadProfileDocument(XmlDocument& document);
 // None when the file cannot be read, is not well-formed or is no profile file.
 std::optional<ProfileFileContent> ReadProfileFile(TextView path);
-
-// The file name without its folder, and the profile name made of it: the
-// text before its first '.', empty without a dot.
-Text FileTitleOfPath(TextView path);
-Text ProfileNameFromFileTitle(TextView title);
 
 enum class ImportStatus {
     NotFound,      // no such file: nothing done
