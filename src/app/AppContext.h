@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class Autostart;
+class LightFrameDatabase;
+class ProfileDatabase;
 class SettingsStore;
 class Shell;
 
@@ -14,6 +16,10 @@ struct AppContext {
     SettingsStore& settings;
     Autostart& autostart;
     Shell& shell;
+    // The stores; the program hands in the process-wide connections, tests
+    // private ones.
+    ProfileDatabase& profiles;
+    LightFrameDatabase& lightFrames;
     // Language id of the interface: 2052, 1033, or another id the user chose.
     std::atomic<int32_t> languageId{0};
 };

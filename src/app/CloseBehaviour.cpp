@@ -1,9 +1,9 @@
 #include "app/CloseBehaviour.h"
 
-#include "app/AuxiliaryWindows.h"
+#include "shell/AuxiliaryWindows.h"
 #include "app/CloseWindowTipDlg.h"
 #include "app/ExitMode.h"
-#include "app/TextCatalogue.h"
+#include "shell/TextCatalogue.h"
 #include "app/TrayIcon.h"
 #include "platform/SettingsStore.h"
 #include "ui/MControl.h"

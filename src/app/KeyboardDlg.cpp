@@ -1,13 +1,18 @@
 #include "app/KeyboardDlg.h"
 
 #include "app/AppContext.h"
-#include "app/AuxiliaryWindows.h"
-#include "app/CUIMessageBox.h"
+#include "app/FrameIds.h"
+#include "app/HomeIds.h"
 #include "app/InterfaceLanguage.h"
 #include "app/LayoutApply.h"
-#include "app/MainWindowIds.h"
 #include "app/MainWindowLayout.h"
 #include "app/ProductConfigApply.h"
+#include "app/SettingsIds.h"
+#include "base/Trace.h"
+#include "shell/AuxiliaryWindows.h"
+#include "shell/CUIMessageBox.h"
+#include "shell/TaskIds.h"
+#include "shell/WindowMessages.h"
 #include "device/HidDeviceManager.h"
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
@@ -50,8 +55,21 @@ constexpr int32_t kSharedProduct = 0x7FFF;
 
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(33);
 constexpr int kWorkerStopWaitMs = 1000;
-// Level reports of the music capture follow each other this many ms apart.
-constexpr int32_t kMusicIntervalMs = 33;
+// Timers of the main window.
+namespace timers {
+constexpr int kSoftwareCheck = 200;
+constexpr int kFirmwareCheck = 300;
+// Shows how to let the user open a keyboard that refused access; a timer so
+// that the worker, which finds the refusal, never waits on the message box.
+constexpr int kAccessRefusedNotice = 400;
+} // namespace timers
+
+// Keyboard pictures and sliders of pages that the device switch fills from
+// the layout.
+constexpr int kKeyPagePicture = 64;
+constexpr int kLightingPagePicture = 69;
+constexpr int kBrightnessSlider = 72;
+constexpr int kSpeedSlider = 74;
 
 // Virtual-key codes of the browser, volume, media and launch keys.
 constexpr int kFirstMediaKey = 166;
@@ -60,62 +78,33 @@ constexpr int kLastMediaKey = 183;
 // The tray menu's and an outside program's requests to end at once.
 constexpr LParam kExitRequestCode = 610;
 
-// Control notifications a page handles: one control id, or a range of ids,
-// and the notification code it takes (any code when kAnyCode).
-constexpr int kAnyCode = -1;
-struct PageRoute {
-    int firstId;
-    int lastId;
-    int code;
-    LResult (ControllerModules::*handler)(int, int, WParam, LParam);
-};
-
-constexpr PageRoute kPageRoutes[] = {
-    {56, 61, kNotifyClick, &ControllerModules::OnProfileMessage},
-    {63, 63, kAnyCode, &ControllerModules::OnProfileMessage},
-    {126, 126, kNotifyClick, &ControllerModules::OnProfileMessage},
-    {64, 64, kAnyCode, &ControllerModules::OnKeyPageMessage},
-    {66, 66, kAnyCode, &ControllerModules::OnKeyPageMessage},
-    {68, 68, kAnyCode, &ControllerModules::OnLightingMessage},
-    {72, 72, kNotifyClick, &ControllerModules::OnLightingMessage},
-    {74, 74, kNotifyClick, &ControllerModules::OnLightingMessage},
-    {69, 69, kAnyCode, &ControllerModules::OnCustomLightingMessage},
-    {75, 76, kNotifyClick, &ControllerModules::OnCustomLightingMessage},
-    {78, 78, kNotifyClick, &ControllerModules::OnMusicMessage},
-    {80, 80, kNotifyClick, &ControllerModules::OnMusicMessage},
-    {82, 82, kNotifyClick, &ControllerModules::OnMusicMessage},
-    {85, 85, kAnyCode, &ControllerModules::OnMacroMessage},
-    {91, 91, kAnyCode, &ControllerModules::OnMacroMessage},
-    {88, 90, kNotifyClick, &ControllerModules::OnMacroMessage},
-    {95, 100, kNotifyClick, &ControllerModules::OnMacroMessage},
-    {103, 105, kNotifyClick, &ControllerModules::OnMacroMessage},
-    {108, 109, kNotifyClick, &ControllerModules::OnMacroMessage},
-    {113, 115, kNotifyClick, &ControllerModules::OnMacroMessage},
-    {121, 121, kNotifyClick, &ControllerModules::OnMacroMessage},
-    {101, 101, kNotifyEditEnd, &ControllerModules::OnMacroMessage},
-    {120, 120, kNotifyEditEnd, &ControllerModules::OnMacroMessage},
-};
-
 } // namespace
 
 CDeviceCtrl* KeyboardDef::DeviceSelector() const
 {
-    return window_.FindControl<CDeviceCtrl>(ids::kDeviceSelector);
+    return window_.FindControl<CDeviceCtrl>(home_ids::kDeviceSelector);
 }
 
 MTabCtrl* KeyboardDef::TabControl() const
 {
-    return window_.FindControl<MTabCtrl>(ids::kTabControl);
+    return window_.FindControl<MTabCtrl>(frame_ids::kTabControl);
 }
 
-KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices)
+KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const PageComposer& compose)
     : KeyboardDef(static_cast<MDialog&>(*this)),
       context_(context),
       devices_(devices),
       texts_(GetModuleFolder(), context.languageId),
       tray_(*this, texts_),
-      close_(*this, context.settings, texts_, tray_, [this] { EndProcess(); })
+      close_(*this, context.settings, texts_, tray_, [this] { EndProcess(); }),
+      pageContext_{*this,   texts_, context.languageId, context.shell, context.profiles, context.lightFrames,
+                   devices, *this,  *this,              selection_,    pages_.Links()}
 {
+    if (compose)
+        compose(pages_, pageContext_);
+    DeclareOwnRoutes();
+    RegisterOwnTasks();
+    pages_.Declare(routes_, taskTable_);
 }
 
 KeyboardDlg::~KeyboardDlg()
@@ -126,15 +115,77 @@ KeyboardDlg::~KeyboardDlg()
     while (!HasStopped())
         WaitServingUiCalls([this] { return HasStopped(); }, 100);
     JoinWorker();
-    ProfileDatabase::Instance().CloseDatabase();
+    // The wait dialog is a child window: it goes before the main window.
+    wait_.DestroyWaitDialog();
+    DestroyWindow();
+    context_.profiles.CloseDatabase();
 }
 
 int KeyboardDlg::Run()
 {
+    if (!routes_.Refusals().empty())
+        return -1;
     if (!Create(nullptr, kProductName, 0, 0, 1200, 720))
         return -1;
     CenterWindow();
     return ShowModal();
+}
+
+void KeyboardDlg::ShowWait()
+{
+    wait_.ShowWaitDialog(*this);
+}
+
+void KeyboardDlg::DeclareOwnRoutes()
+{
+    const auto click = [this](int id, void (KeyboardDlg::*action)()) {
+        routes_.AddControl(id, kNotifyClick, "frame", [this, action](int, int, WParam, LParam) -> LResult {
+            (this->*action)();
+            return 1;
+        });
+    };
+    click(frame_ids::kCloseButton, &KeyboardDlg::CloseButton);
+    click(frame_ids::kMinimiseButton, &KeyboardDlg::OnMinimize);
+    for (int id : frame_ids::kInertIds)
+        routes_.AddControl(id, kNotifyClick, "frame", [](int, int, WParam, LParam) -> LResult { return 1; });
+    click(frame_ids::kWebsiteButton, &KeyboardDlg::OpenWebsite);
+    click(frame_ids::kStoreButton, &KeyboardDlg::OpenStore);
+    routes_.AddControl(frame_ids::kTabControl, kNotifyClick, "frame", [this](int, int, WParam w, LParam) -> LResult {
+        PageSwitch(static_cast<int>(w));
+        return 1;
+    });
+    routes_.AddControl(home_ids::kDeviceSelector, kNotifySelChange, "frame", [this](int, int, WParam, LParam) -> LResult {
+        DeviceChosen();
+        return 1;
+    });
+    click(settings_ids::kLanguageSelector, &KeyboardDlg::SelectLanguage);
+    click(settings_ids::kAutostartBox, &KeyboardDlg::AutostartChosen);
+    click(settings_ids::kSettingsResetButton, &KeyboardDlg::SettingsReset);
+    click(settings_ids::kSoftwareUpdateButton, &KeyboardDlg::SoftwareUpdateButton);
+    click(settings_ids::kFirmwareUpdateButton, &KeyboardDlg::FirmwareUpdateButton);
+
+    routes_.AddMessage(kWmCommand, "frame", [this](WParam w, LParam l) { return OnCommand(w, l); });
+    routes_.AddMessage(kWmTrayNotify, "frame", [this](WParam, LParam l) { return tray_.OnTrayMessage(l); });
+    routes_.AddMessage(messages::kExitRequest, "frame", [this](WParam, LParam l) -> LResult {
+        if (l == kExitRequestCode)
+            close_.ExitAtOnce();
+        return 1;
+    });
+    routes_.AddMessage(messages::kTextRefresh, "frame", [this](WParam w, LParam l) {
+        RefreshTexts();
+        return MDialog::OnWindowMessage(messages::kTextRefresh, w, l);
+    });
+}
+
+void KeyboardDlg::RegisterOwnTasks()
+{
+    // Tasks 2 and 3 refresh the device list before the keyboard check of the
+    // task body; they have nothing left to do after it.
+    taskTable_.Register(tasks::kArrivalRefresh, "devices", {}, false);
+    taskTable_.Register(tasks::kRemovalRefresh, "devices", {}, false);
+    taskTable_.Register(tasks::kSwitchDevice, "devices", [this] { SwitchDevice(); }, false);
+    taskTable_.Register(tasks::kDeviceReady, "devices", [this] { pages_.DeviceReady(changedDeviceType_); }, false);
+    taskTable_.Register(tasks::kFactoryReset, "settings", [this] { FactoryReset(); }, true);
 }
 
 void KeyboardDlg::QueueTask(int32_t task)
@@ -147,10 +198,10 @@ bool KeyboardDlg::IsWorkerIdle() const
     return tasks_.IsEmpty() && !taskRunning_.load();
 }
 
-Text KeyboardDlg::LayoutName() const
+std::vector<KeyboardEntry> KeyboardDlg::Keyboards() const
 {
     std::lock_guard guard(modelLock_);
-    return layoutName_;
+    return keyboards_;
 }
 
 void KeyboardDlg::SetLastChange(int32_t change, int32_t deviceType)
@@ -163,7 +214,8 @@ bool KeyboardDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
 
-    LightFrameDatabase::Instance().OpenLightFrames(GetModuleFolder());
+    if (!context_.lightFrames.OpenLightFrames(GetModuleFolder()))
+        Trace("light frames", "the effect previews cannot be read from %s", TextToUtf8(GetModuleFolder()).c_str());
 
     // Window initialisation. The single-instance service finds this window
     // through the entry, so no window property is needed. The input method is
@@ -175,20 +227,18 @@ bool KeyboardDlg::OnInitDialog()
         // The worker is not running yet, so the model lock may be held across
         // these UI calls.
         std::lock_guard guard(modelLock_);
-        PresenceHooks presence;
-        presence.startWatcher = [this](const KeyboardEntry& entry) { modules_->StartPresenceWatcher(entry); };
-        presence.registerNotifications = [this] { modules_->RegisterForDeviceNotifications(); };
         LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
-                          SoftwareLabels{Control(38), Control(55), Control(54)}, presence, keyboards_, software_);
+                          SoftwareLabels{Control(frame_ids::kTitle), Control(home_ids::kVersionText),
+                                         Control(home_ids::kNoticeText)},
+                          keyboards_, software_);
     }
-    modules_->FillForbiddenWords();
     for (int key = kFirstMediaKey; key <= kLastMediaKey; ++key)
         mediaKeys_.insert(key);
 
     RefreshDevices();
     UpdateAfterRefresh();
 
-    modules_->StartAudioCapture(kMusicIntervalMs);
+    pages_.Start();
 
     SetTimer(timers::kSoftwareCheck, 2000);
     SetMTimer(10);
@@ -206,130 +256,63 @@ void KeyboardDlg::InitUI()
 {
     BuildMainWindow(*this, texts_,
                     MainWindowSetup{close_.CloseButtonTooltip(), context_.autostart.IsAutostartEnabled(),
-                                    context_.languageId});
+                                    context_.languageId},
+                    [this] { pages_.Build(); });
 }
 
 void KeyboardDlg::UISize()
 {
     PlaceMainWindow(*this, GetClientWidth(), GetClientHeight());
+    pages_.Place(GetClientWidth(), GetClientHeight());
 }
 
 LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
 {
-    switch (msg) {
-    case kWmCommand:
-        if (wParam == kTrayCommandExit) {
-            close_.ExitAtOnce();
-            return 1;
-        }
-        if (wParam == kTrayCommandCloseOptions)
-            close_.ChangeCloseOptions(FindControl(ids::kCloseButton));
-        break;
-    case kWmDeviceChange:
-        return modules_->OnDeviceChange(wParam, lParam);
-    case messages::kKeyFunctionRequest:
-        modules_->RunOtherAction(lParam);
-        return 1;
-    case kWmTrayNotify:
-        return tray_.OnTrayMessage(lParam);
-    case messages::kKeyboardHookEvent:
-        return modules_->OnHookEvent(wParam, lParam);
-    case messages::kKeyMenu:
-        return modules_->OnKeyMenuCommand(wParam, lParam);
-    case messages::kProfileMenu:
-        return modules_->OnProfileMenuCommand(wParam, lParam);
-    case messages::kMacroMenu:
-        return modules_->OnMacroMenuCommand(wParam, lParam);
-    case messages::kExitRequest:
-        if (lParam == kExitRequestCode)
-            close_.ExitAtOnce();
-        return 1;
-    case messages::kTextRefresh:
-        RefreshTexts();
-        break;
-    default:
-        break;
-    }
+    if (routes_.OwnsMessage(msg))
+        return routes_.DispatchMessage(msg, wParam, lParam);
     return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+LResult KeyboardDlg::OnCommand(WParam wParam, LParam lParam)
+{
+    if (wParam == kTrayCommandExit) {
+        close_.ExitAtOnce();
+        return 1;
+    }
+    if (wParam == kTrayCommandCloseOptions)
+        close_.ChangeCloseOptions(FindControl(frame_ids::kCloseButton));
+    return MDialog::OnWindowMessage(kWmCommand, wParam, lParam);
 }
 
 LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
 {
-    for (const PageRoute& route : kPageRoutes) {
-        if (id >= route.firstId && id <= route.lastId)
-            return route.code == kAnyCode || route.code == code ? (modules_->*route.handler)(id, code, wParam, lParam)
-                                                                : 0;
-    }
-    const bool click = code == kNotifyClick;
-    switch (id) {
-    case ids::kCloseButton:
-        if (!click)
-            return 0;
-        close_.CloseButton();
-        return 1;
-    case ids::kMinimiseButton:
-        if (!click)
-            return 0;
-        OnMinimize();
-        return 1;
-    case 43:
-    case 94:
-    case 112:
-        return click ? 1 : 0;
-    case ids::kWebsiteButton:
-        if (!click)
-            return 0;
-        context_.shell.OpenAddress(software_.websiteAddress);
-        return 1;
-    case ids::kStoreButton:
-        if (!click)
-            return 0;
-        context_.shell.OpenAddress(software_.storeAddress);
-        return 1;
-    case ids::kTabControl:
-        if (!click)
-            return 0;
-        PageSwitch(static_cast<int>(wParam));
-        return 1;
-    case ids::kDeviceSelector:
-        if (code != kNotifySelChange)
-            return 0;
-        DeviceChosen();
-        return 1;
-    case ids::kLanguageSelector:
-        if (!click)
-            return 0;
-        SelectLanguage();
-        return 1;
-    case ids::kAutostartBox:
-        if (!click)
-            return 0;
-        if (auto* box = FindControl<CCheckButton>(ids::kAutostartBox))
-            context_.autostart.SetAutostart(box->GetCheck() != 0);
-        return 1;
-    case ids::kSettingsResetButton:
-        if (!click)
-            return 0;
-        SettingsReset();
-        return 1;
-    case ids::kSoftwareUpdateButton:
-        if (!click)
-            return 0;
-        SoftwareUpdateButton();
-        return 1;
-    case ids::kFirmwareUpdateButton:
-        if (!click)
-            return 0;
-        FirmwareUpdateButton();
-        return 1;
-    default:
-        return 0;
-    }
+    return routes_.DispatchControl(id, code, wParam, lParam);
+}
+
+void KeyboardDlg::CloseButton()
+{
+    close_.CloseButton();
+}
+
+void KeyboardDlg::OpenWebsite()
+{
+    context_.shell.OpenAddress(software_.websiteAddress);
+}
+
+void KeyboardDlg::OpenStore()
+{
+    context_.shell.OpenAddress(software_.storeAddress);
+}
+
+void KeyboardDlg::AutostartChosen()
+{
+    if (auto* box = FindControl<CCheckButton>(settings_ids::kAutostartBox))
+        context_.autostart.SetAutostart(box->GetCheck() != 0);
 }
 
 void KeyboardDlg::SoftwareUpdateButton()
 {
-    auto* button = FindControl<UpgradeButton>(ids::kSoftwareUpdateButton);
+    auto* button = FindControl<UpgradeButton>(settings_ids::kSoftwareUpdateButton);
     if (button && button->GetUpgradeStatus() != 0) {
         QueueTask(tasks::kSoftwareDownload);
         return;
@@ -339,7 +322,7 @@ void KeyboardDlg::SoftwareUpdateButton()
 
 void KeyboardDlg::FirmwareUpdateButton()
 {
-    auto* button = FindControl<UpgradeButton>(ids::kFirmwareUpdateButton);
+    auto* button = FindControl<UpgradeButton>(settings_ids::kFirmwareUpdateButton);
     const bool available = button && button->GetUpgradeStatus() != 0;
     if (ShowMessageBox(this, texts_.LoadText(available ? 176 : 177), texts_.LoadText(157), 4, texts_) != kModalCancel)
         QueueTask(tasks::kFirmwareDownload);
@@ -375,9 +358,9 @@ void KeyboardDlg::StopWorker()
 
 void KeyboardDlg::DestroyDialog()
 {
-    modules_->StopAudioCapture();
+    pages_.Stop();
     StopWorker();
-    modules_->StopPresenceWatchers();
+    wait_.DestroyWaitDialog();
     tray_.RemoveTrayIcon();
     {
         std::lock_guard guard(modelLock_);
@@ -405,17 +388,21 @@ void KeyboardDlg::TaskBody()
         RefreshDevices();
         UpdateAfterRefresh();
     }
-    if (!keyboardPresent_) {
+    const TaskTable::Entry* entry = taskTable_.Find(*task);
+    if (!keyboardPresent_ || !entry) {
         // The page that queued the task may have opened the wait dialog; a
         // dropped task must not leave it covering the window.
+        if (!entry)
+            Trace("tasks", "task %d has no body", *task);
         wait_.CloseWaitDialog();
         tasks_.RemoveFront();
         taskRunning_ = false;
         return;
     }
     EnableWindow(false);
-    RunTask(*task);
-    if (*task == tasks::kUploadKeyMap || *task == tasks::kSendLightMode || *task == tasks::kFactoryReset) {
+    if (entry->body)
+        entry->body();
+    if (entry->closesWaitDialog) {
         wait_.CloseWaitDialog();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -424,55 +411,10 @@ void KeyboardDlg::TaskBody()
     taskRunning_ = false;
 }
 
-void KeyboardDlg::RunTask(int32_t task)
+void KeyboardDlg::FactoryReset()
 {
-    switch (task) {
-    case tasks::kSwitchDevice:
-        SwitchDevice();
-        break;
-    case tasks::kDeviceReady:
-        DeviceReady();
-        break;
-    case tasks::kUploadKeyMap:
-        modules_->UploadKeyMap();
-        break;
-    case tasks::kSendLightMode:
-        modules_->SendLightMode();
-        break;
-    case tasks::kFactoryReset: {
-        KeyboardCommands commands(devices_, currentDeviceType_, selectedDevicePosition_);
-        RunFactoryReset(commands, FactoryResetRefill{[this] { modules_->FillMacroList(); },
-                                                     [this] { modules_->LoadProfileList(); },
-                                                     [this] { modules_->LoadLightModes(); }});
-        break;
-    }
-    case tasks::kSoftwareCheck:
-        modules_->CheckSoftwareUpdate();
-        break;
-    case tasks::kFirmwareCheck:
-        modules_->CheckFirmwareUpdate();
-        break;
-    case tasks::kSoftwareDownload:
-        modules_->DownloadSoftware();
-        break;
-    case tasks::kFirmwareDownload:
-        modules_->DownloadFirmwareTool();
-        break;
-    default:
-        break;
-    }
-}
-
-void KeyboardDlg::DeviceReady()
-{
-    // The macro and profile lists exist on keyboards of the legacy protocol
-    // only; the keyboard that arrived decides.
-    if (!IsFramedDeviceType(changedDeviceType_)) {
-        modules_->FillMacroList();
-        modules_->LoadProfileList();
-    }
-    modules_->LoadLightModes();
-    modules_->SendLightMode();
+    KeyboardCommands commands(devices_, selection_.DeviceType(), selection_.DevicePosition());
+    RunFactoryReset(commands, pages_.Refills());
 }
 
 void KeyboardDlg::RefreshDevices()
@@ -518,7 +460,7 @@ void KeyboardDlg::UpdateAfterRefresh()
 {
     CloseAuxiliaryWindows();
     if (keyboardPresent_) {
-        SetText(ids::kStatusText, 60);
+        SetText(home_ids::kStatusText, 60);
         const int32_t page = currentPage_;
         const int32_t change = lastChange_;
         if (page == 0 || change == 1) {
@@ -526,7 +468,7 @@ void KeyboardDlg::UpdateAfterRefresh()
         } else if (change == 2) {
             if (MTabCtrl* tabs = TabControl())
                 tabs->SetSelectItem(0);
-            currentDeviceType_ = 0;
+            selection_.SetDeviceType(0);
             if (MTabCtrl* tabs = TabControl())
                 tabs->SetVisible(false);
             SetHeaderControlsVisible(false);
@@ -534,7 +476,7 @@ void KeyboardDlg::UpdateAfterRefresh()
             ShowKeyboardPage();
         }
     } else {
-        SetText(ids::kStatusText, StatusTextId());
+        SetText(home_ids::kStatusText, StatusTextId());
         ShowHomeWithoutKeyboard();
     }
     lastChange_ = 0;
@@ -556,9 +498,9 @@ void KeyboardDlg::ShowKeyboardPage()
     MTabCtrl* tabs = TabControl();
     if (tabs)
         tabs->SetVisible(true);
-    SetHeader(51, u"icon/icon_keyboard.png");
+    SetHeaderFor(pages::kKeys);
     if (tabs)
-        tabs->SetSelectItem(IsFramedDeviceType(currentDeviceType_) ? pages::kLighting : pages::kKeys);
+        tabs->SetSelectItem(IsFramedDeviceType(selection_.DeviceType()) ? pages::kLighting : pages::kKeys);
     SetHeaderControlsVisible(true);
 }
 
@@ -586,14 +528,14 @@ void KeyboardDlg::SetTooltip(int id, int textId)
 
 void KeyboardDlg::SetHeader(int textId, const Text& icon)
 {
-    SetText(ids::kHeaderTitle, textId);
-    if (auto* picture = FindControl<MPicture>(ids::kHeaderIcon))
+    SetText(frame_ids::kHeaderTitle, textId);
+    if (auto* picture = FindControl<MPicture>(frame_ids::kHeaderIcon))
         picture->SetImage(icon);
 }
 
 void KeyboardDlg::SetHeaderControlsVisible(bool visible)
 {
-    for (int id : {ids::kHeaderTitle, ids::kHeaderIcon}) {
+    for (int id : {frame_ids::kHeaderTitle, frame_ids::kHeaderIcon}) {
         if (MControl* control = FindControl(id))
             control->SetVisible(visible);
     }
@@ -603,49 +545,57 @@ void KeyboardDlg::SwitchDevice()
 {
     CDeviceCtrl* selector = DeviceSelector();
     const int32_t type = selector ? selector->GetCurDeviceType() : 0;
-    if (type == 0 || type == currentDeviceType_)
+    if (type == 0 || type == selection_.DeviceType())
         return;
-    ProfileDatabase& database = ProfileDatabase::Instance();
+    ProfileDatabase& database = context_.profiles;
     database.CloseDatabase();
-    selectedDevicePosition_ = -1;
+    selection_.SetDevicePosition(-1);
     std::optional<KeyboardEntry> match;
     {
         std::lock_guard guard(modelLock_);
         for (size_t i = 0; i < keyboards_.size() && !match; ++i) {
             if (keyboards_[i].deviceType == type) {
                 match = keyboards_[i];
-                selectedKeyboardIndex_ = static_cast<int32_t>(i);
-                layoutName_ = match->layoutFile;
+                selection_.Update([&](SelectionState& s) {
+                    s.keyboardIndex = static_cast<int32_t>(i);
+                    s.layoutName = match->layoutFile;
+                });
             }
         }
     }
     if (match) {
         LoadSelectedLayoutCapabilities();
-        database.OpenForModel(GetUserDataFolder(), kModelName);
-        selectedDevicePosition_ = devices_.FindDevice(match->vendorId, match->productId);
+        if (!database.OpenForModel(GetUserDataFolder(), kModelName))
+            Trace("profiles", "the profile database of %s cannot be opened", TextToUtf8(kModelName).c_str());
+        selection_.SetDevicePosition(devices_.FindDevice(match->vendorId, match->productId));
     }
-    LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), layout_.functionFlags,
-                   LayoutPictures{FindControl<KeyboardCtrl>(64), FindControl<KeyboardCtrl>(69),
-                                  FindControl<KeyboardCtrl>(130)});
+    LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), selection_.Layout().functionFlags,
+                   LayoutPictures{FindControl<KeyboardCtrl>(kKeyPagePicture), FindControl<KeyboardCtrl>(kLightingPagePicture),
+                                  FindControl<KeyboardCtrl>(settings_ids::kKeyboardPicture)});
     if (MTabCtrl* tabs = TabControl()) {
         const bool legacy = !IsFramedDeviceType(type);
-        tabs->SetItemVisible(1, legacy);
-        tabs->SetItemVisible(2, legacy);
+        tabs->SetItemVisible(pages::kKeys, legacy);
+        tabs->SetItemVisible(pages::kMacros, legacy);
     }
-    lightProfile_ = 1;
-    currentFnLayer_ = 0;
-    selectedKey_ = 0;
+    selection_.Update([](SelectionState& s) {
+        s.lightProfile = 1;
+        s.fnLayer = 0;
+        s.selectedKey = 0;
+    });
     QueueTask(tasks::kDeviceReady);
-    if (auto* firmware = FindControl<UpgradeButton>(ids::kFirmwareUpdateButton))
+    if (auto* firmware = FindControl<UpgradeButton>(settings_ids::kFirmwareUpdateButton))
         firmware->SetUpgradeStatus(0);
     SetTimer(timers::kFirmwareCheck, 3000);
-    currentDeviceType_ = type;
+    selection_.SetDeviceType(type);
+    pages_.KeyboardSwitched();
 }
 
 void KeyboardDlg::LoadSelectedLayoutCapabilities()
 {
-    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), LayoutName()), layout_,
-                           LightSliders{FindControl<MSlider>(72), FindControl<MSlider>(74)});
+    LayoutDefinition layout = selection_.Layout();
+    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), LayoutName()), layout,
+                           LightSliders{FindControl<MSlider>(kBrightnessSlider), FindControl<MSlider>(kSpeedSlider)});
+    selection_.Update([&](SelectionState& s) { s.layout = std::move(layout); });
 }
 
 void KeyboardDlg::DeviceChosen()
@@ -655,10 +605,10 @@ void KeyboardDlg::DeviceChosen()
         tabs->SetVisible(true);
     SetHeaderControlsVisible(true);
     if (tabs)
-        tabs->SetSelectItem(IsFramedDeviceType(currentDeviceType_) ? pages::kLighting : pages::kKeys);
+        tabs->SetSelectItem(IsFramedDeviceType(selection_.DeviceType()) ? pages::kLighting : pages::kKeys);
     CDeviceCtrl* selector = DeviceSelector();
     const int32_t type = selector ? selector->GetCurDeviceType() : 0;
-    if (type == 0 || type == currentDeviceType_)
+    if (type == 0 || type == selection_.DeviceType())
         return;
     QueueTask(tasks::kSwitchDevice);
 }
@@ -669,36 +619,25 @@ void KeyboardDlg::PageSwitch(int tabIndex)
     if (!tabs)
         return;
     const int chosen = tabs->GetItemID(tabIndex);
-    if (tabs->GetItemID(currentPage_) == pages::kLighting && chosen != pages::kLighting)
-        modules_->EndPerKeyEdit();
-    switch (chosen) {
-    case pages::kHome:
+    const int left = tabs->GetItemID(currentPage_);
+    if (chosen == pages::kHome) {
         tabs->SetVisible(false);
         SetHeaderControlsVisible(false);
-        SetHeader(0, Text());
-        break;
-    case pages::kKeys:
-        SetHeader(51, u"icon/icon_keyboard.png");
-        break;
-    case pages::kMacros:
-        SetHeader(52, u"icon/icon_macro.png");
-        break;
-    case pages::kLighting:
-        SetHeader(53, u"icon/icon_lightmode.png");
-        modules_->SelectLightMode();
-        break;
-    case pages::kSettings:
-        SetHeader(56, u"icon/icon_config.png");
-        break;
-    default:
-        break;
     }
+    SetHeaderFor(chosen);
     currentPage_ = tabIndex;
+    pages_.PageSwitched(left, chosen);
+}
+
+void KeyboardDlg::SetHeaderFor(int pageItem)
+{
+    if (const TabItem* tab = FindTabItem(pageItem))
+        SetHeader(tab->headerText, tab->headerIcon);
 }
 
 void KeyboardDlg::SelectLanguage()
 {
-    auto* languages = FindControl<MComboBox>(ids::kLanguageSelector);
+    auto* languages = FindControl<MComboBox>(settings_ids::kLanguageSelector);
     if (!languages)
         return;
     context_.languageId = static_cast<int32_t>(languages->GetCurData());
@@ -708,32 +647,23 @@ void KeyboardDlg::SelectLanguage()
 
 void KeyboardDlg::RefreshTexts()
 {
-    static constexpr struct {
-        int item;
-        int text;
-    } kPageTitles[] = {{0, 50}, {1, 51}, {2, 52}, {3, 53}, {4, 55}, {5, 56}};
-    auto pageTitle = [](int item, bool home) {
-        for (const auto& page : kPageTitles) {
-            if (page.item == item)
-                return item == 0 && !home ? 0 : page.text;
-        }
-        return 0;
-    };
-
     MTabCtrl* tabs = TabControl();
-    SetText(ids::kHeaderTitle, tabs ? pageTitle(tabs->GetItemID(tabs->GetSelectItem()), false) : 0);
-    if (MControl* close = FindControl(ids::kCloseButton))
+    const TabItem* shown = tabs ? FindTabItem(tabs->GetItemID(tabs->GetSelectItem())) : nullptr;
+    SetText(frame_ids::kHeaderTitle, shown ? shown->headerText : 0);
+    if (MControl* close = FindControl(frame_ids::kCloseButton))
         close->SetTooltip(close_.CloseButtonTooltip());
-    SetTooltip(ids::kMinimiseButton, 3);
-    SetTooltip(ids::kWebsiteButton, 5);
+    SetTooltip(frame_ids::kMinimiseButton, 3);
+    SetTooltip(frame_ids::kWebsiteButton, 5);
     if (tabs) {
-        for (int index = 0; index < tabs->GetItemCount(); ++index)
-            tabs->SetItemText(index, texts_.LoadText(pageTitle(tabs->GetItemID(index), true)));
+        for (int index = 0; index < tabs->GetItemCount(); ++index) {
+            const TabItem* tab = FindTabItem(tabs->GetItemID(index));
+            tabs->SetItemText(index, tab ? texts_.LoadText(tab->text) : Text());
+        }
     }
-    SetText(ids::kStatusText, StatusTextId());
+    SetText(home_ids::kStatusText, StatusTextId());
     RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
-    modules_->RefreshPageTexts();
+    pages_.RefreshTexts();
 }
 
 void KeyboardDlg::SettingsReset()
@@ -744,30 +674,33 @@ void KeyboardDlg::SettingsReset()
     const int32_t userLanguage = GetUserDefaultUiLanguage();
     context_.languageId = userLanguage;
     context_.settings.WriteLanguageSetting(userLanguage == 2052 ? 2052 : 1033);
-    if (auto* languages = FindControl<MComboBox>(ids::kLanguageSelector)) {
+    if (auto* languages = FindControl<MComboBox>(settings_ids::kLanguageSelector)) {
         languages->SelectData(userLanguage);
-        modules_->SelectFirstCustomSlot();
+        pages_.SettingsReset();
         context_.languageId = static_cast<int32_t>(languages->GetCurData());
         context_.settings.WriteLanguageSetting(context_.languageId);
     }
     RefreshTexts();
-    if (auto* box = FindControl<CCheckButton>(ids::kAutostartBox))
+    if (auto* box = FindControl<CCheckButton>(settings_ids::kAutostartBox))
         box->SetCheck(false);
     context_.autostart.SetAutostart(false);
 
     bool haveKeyboard = false;
     {
         std::lock_guard guard(modelLock_);
-        haveKeyboard = selectedKeyboardIndex_ >= 0 && static_cast<size_t>(selectedKeyboardIndex_) < keyboards_.size();
+        const int32_t index = selection_.KeyboardIndex();
+        haveKeyboard = index >= 0 && static_cast<size_t>(index) < keyboards_.size();
     }
     if (!haveKeyboard)
         return;
-    ProfileDatabase& database = ProfileDatabase::Instance();
+    ProfileDatabase& database = context_.profiles;
     database.CloseDatabase();
-    database.DeleteDatabaseFile(GetUserDataFolder(), kModelName);
-    database.OpenForModel(GetUserDataFolder(), kModelName);
+    if (!database.DeleteDatabaseFile(GetUserDataFolder(), kModelName))
+        Trace("profiles", "the profile database of %s cannot be deleted", TextToUtf8(kModelName).c_str());
+    if (!database.OpenForModel(GetUserDataFolder(), kModelName))
+        Trace("profiles", "the profile database of %s cannot be created", TextToUtf8(kModelName).c_str());
     LoadSelectedLayoutCapabilities();
     QueueTask(tasks::kFactoryReset);
     wait_.CloseWaitDialog();
-    wait_.ShowWaitDialog(*this);
+    ShowWait();
 }

@@ -2,11 +2,17 @@
 
 #include "app/CThreadBasic.h"
 #include "app/CloseBehaviour.h"
-#include "app/ControllerModules.h"
+#include "app/PageModules.h"
 #include "app/TaskQueue.h"
-#include "app/TextCatalogue.h"
 #include "app/TrayIcon.h"
-#include "app/WaitDialogHolder.h"
+#include "shell/KeyboardList.h"
+#include "shell/PageContext.h"
+#include "shell/RouteTable.h"
+#include "shell/Selection.h"
+#include "shell/TaskSink.h"
+#include "shell/TaskTable.h"
+#include "shell/TextCatalogue.h"
+#include "shell/WaitDialogHolder.h"
 #include "definitions/KeyboardEntry.h"
 #include "definitions/LayoutDefinition.h"
 #include "ui/MDialog.h"
@@ -40,18 +46,33 @@ private:
     MDialog& window_;
 };
 
-// The main window and the controller of the program: it owns the model the
-// pages edit (selected keyboard, its layout, the current page), routes every
-// notification and window message to the part that handles it, and runs one
-// worker that carries out long tasks one at a time from a queue.
-class KeyboardDlg : public MDialog, public KeyboardDef, public CThreadBasic {
+// The main window and the controller of the program: it owns the selection
+// the pages work on, the page modules, one route table for every
+// notification and window message, and one worker that carries out long
+// tasks one at a time from a queue.
+//
+// Ownership: the controller owns its page modules (destroyed after the
+// worker has ended, before the window's controls go) and its wait dialog,
+// which is destroyed before the main window so that no child window outlives
+// its parent.
+class KeyboardDlg : public MDialog,
+                    public KeyboardDef,
+                    public CThreadBasic,
+                    public TaskSink,
+                    public KeyboardList {
 public:
-    KeyboardDlg(AppContext& context, HidDeviceManager& devices);
+    KeyboardDlg(AppContext& context, HidDeviceManager& devices, const PageComposer& compose = ComposeProductPages);
     ~KeyboardDlg() override;
 
     // Creates the main window, centres it and runs its modal loop; returns the
-    // loop's result.
+    // loop's result, or -1 when the window cannot start (two owners of one
+    // route or task).
     int Run();
+
+    // TaskSink: the page modules' way to the worker.
+    void Queue(int32_t task) override { QueueTask(task); }
+    bool IsIdle() const override { return IsWorkerIdle(); }
+    void ShowWait() override;
 
     void QueueTask(int32_t task);
     bool IsTaskQueueEmpty() const { return tasks_.IsEmpty(); }
@@ -65,22 +86,23 @@ public:
     int StatusTextId() const;
     void SwitchDevice();
 
-    int32_t SelectedDevicePosition() const { return selectedDevicePosition_; }
-    int32_t CurrentDeviceType() const { return currentDeviceType_; }
-    int32_t SelectedKeyboardIndex() const { return selectedKeyboardIndex_; }
+    int32_t SelectedDevicePosition() const { return selection_.DevicePosition(); }
+    int32_t CurrentDeviceType() const { return selection_.DeviceType(); }
+    int32_t SelectedKeyboardIndex() const { return selection_.KeyboardIndex(); }
     bool KeyboardPresent() const { return keyboardPresent_; }
     int32_t CurrentPage() const { return currentPage_; }
-    Text LayoutName() const;
-    // Capabilities of the selected keyboard's layout (worker and main thread
-    // read it between switches only).
-    const LayoutDefinition& Layout() const { return layout_; }
+    Text LayoutName() const { return selection_.LayoutName(); }
+    LayoutDefinition Layout() const { return selection_.Layout(); }
+    Selection& GetSelection() { return selection_; }
+    const RouteTable& Routes() const { return routes_; }
+    PageModules& Pages() { return pages_; }
 
     // Set by device notifications: 1 after an arrival, 2 after a removal, and
     // the device type of the keyboard the change concerned.
-    void SetLastChange(int32_t change, int32_t deviceType);
+    void SetLastChange(int32_t change, int32_t deviceType) override;
 
     // The configured keyboards; filled once during initialisation.
-    std::vector<KeyboardEntry>& Keyboards() { return keyboards_; }
+    std::vector<KeyboardEntry> Keyboards() const override;
     SoftwareInfo& Software() { return software_; }
 
     AppContext& Context() { return context_; }
@@ -100,12 +122,6 @@ public:
     // Ends the process at once (the close button's and the tray menu's exit,
     // after the tray icon is removed). Tests replace it to observe the exit.
     void SetExitHandler(std::function<void(int)> handler) { exit_ = std::move(handler); }
-
-    // The modules that own the pages, the presence monitor, the music capture
-    // and the update checks. Set before the window is created and kept alive
-    // until the controller is destroyed; without them the controller's calls
-    // into these modules do nothing.
-    void SetModules(ControllerModules& modules) { modules_ = &modules; }
 
     // The media and browser keys that the macro recorder does not record
     // (virtual-key codes); filled when the window initialises.
@@ -127,17 +143,24 @@ protected:
     void TaskBody() override;
 
 private:
-    void RunTask(int32_t task);
-    void DeviceReady();
+    void DeclareOwnRoutes();
+    void RegisterOwnTasks();
+    LResult OnCommand(WParam wParam, LParam lParam);
+    void CloseButton();
+    void OpenWebsite();
+    void OpenStore();
+    void AutostartChosen();
     void DeviceChosen();
     void SoftwareUpdateButton();
     void FirmwareUpdateButton();
     void PageSwitch(int tabIndex);
     void SettingsReset();
+    void FactoryReset();
     void ShowKeyboardPage();
     void ShowHomeWithoutKeyboard();
     void LoadSelectedLayoutCapabilities();
     void SetHeader(int textId, const Text& icon);
+    void SetHeaderFor(int pageItem);
     // Text or tooltip of a control from the language file; 0 clears the text.
     void SetText(int id, int textId);
     void SetTooltip(int id, int textId);
@@ -151,15 +174,17 @@ private:
     TrayIcon tray_;
     CloseBehaviour close_;
     WaitDialogHolder wait_;
-    ControllerModules noModules_;
-    ControllerModules* modules_ = &noModules_;
 
     TaskQueue tasks_;
     std::atomic<bool> taskRunning_{false};
 
+    Selection selection_;
+    PageModules pages_;
+    PageContext pageContext_;
+    RouteTable routes_;
+    TaskTable taskTable_;
+
     // Written by the worker and read by the main thread.
-    std::atomic<int32_t> selectedDevicePosition_{-1};
-    std::atomic<int32_t> selectedKeyboardIndex_{0};
     std::atomic<bool> keyboardPresent_{false};
     // A configured keyboard is attached but this user may not open it: the
     // device rule that grants access is missing. accessRefusalShown_ says
@@ -169,21 +194,13 @@ private:
     bool accessRefusalShown_ = false;
     std::atomic<int32_t> lastChange_{0};
     std::atomic<int32_t> changedDeviceType_{0};
-    std::atomic<int32_t> currentDeviceType_{0};
     std::atomic<int32_t> currentPage_{0};
 
-    // Guards the keyboard entries' connection fields and the layout name,
-    // which the worker writes while the main thread may read them.
+    // Guards the keyboard entries' connection fields, which the worker
+    // writes while the main thread may read them.
     mutable std::mutex modelLock_;
-    Text layoutName_;
-    LayoutDefinition layout_;
     std::vector<KeyboardEntry> keyboards_;
     SoftwareInfo software_;
-
-    // Page model reset by every keyboard switch.
-    int32_t lightProfile_ = 1;
-    int32_t currentFnLayer_ = 0;
-    int32_t selectedKey_ = 0;
 
     std::set<int> mediaKeys_;
 

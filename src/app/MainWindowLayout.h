@@ -3,6 +3,7 @@
 #include "base/Text.h"
 
 #include <cstdint>
+#include <functional>
 
 class MDialog;
 class TextCatalogue;
@@ -14,10 +15,11 @@ struct MainWindowSetup {
     int32_t languageId = 0; // selected in the language selector
 };
 
-// Builds the main window's controls: frame and header, the five pages, the
-// tab bar, the home page and the settings page. The key, macro and lighting
-// pages fill their own containers. Ends with one placement.
-void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWindowSetup& setup);
+// Builds the main window's controls: frame and header, the five page
+// containers, the tab bar, the home page, then the page modules' controls
+// (buildPages, in their containers), then the settings page.
+void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWindowSetup& setup,
+                     const std::function<void()>& buildPages);
 
 // Gives the settings page's captions the texts of the current language.
 void RefreshSettingsPageTexts(MDialog& window, const TextCatalogue& texts);

@@ -31,17 +31,10 @@ void ApplyProductConfig(const ProductConfig& config, HidDeviceManager& devices, 
 }
 
 void LoadProductConfig(const Text& moduleFolder, HidDeviceManager& devices, CDeviceCtrl* selector,
-                       const SoftwareLabels& labels, const PresenceHooks& presence,
-                       std::vector<KeyboardEntry>& keyboards, SoftwareInfo& software)
+                       const SoftwareLabels& labels, std::vector<KeyboardEntry>& keyboards, SoftwareInfo& software)
 {
     ProductConfig config = ReadProductConfig(ProductConfigPath(moduleFolder));
     ApplyProductConfig(config, devices, selector, labels);
     keyboards = std::move(config.keyboards);
     software = std::move(config.software);
-    if (presence.startWatcher) {
-        for (const KeyboardEntry& entry : keyboards)
-            presence.startWatcher(entry);
-    }
-    if (presence.registerNotifications)
-        presence.registerNotifications();
 }

@@ -16,23 +16,13 @@ struct SoftwareLabels {
     MControl* copyright = nullptr;
 };
 
-// Presence watching, started once the configuration is read; each hook is
-// skipped while it is empty.
-struct PresenceHooks {
-    // Once per keyboard entry, in list order.
-    std::function<void(const KeyboardEntry&)> startWatcher;
-    // Device interface arrival and removal for the HID interface class.
-    std::function<void()> registerNotifications;
-};
-
 // Hands a read configuration to the device manager (accepted ids), the
 // keyboard selector (one card per entry, absent) and the labels. Without a
 // software element the labels keep their texts. Null controls are skipped.
 void ApplyProductConfig(const ProductConfig& config, HidDeviceManager& devices, CDeviceCtrl* selector,
                         const SoftwareLabels& labels);
 
-// Reads config.xml of the module folder into keyboards and software, applies
-// it, then starts the presence hooks (also when the file is missing).
+// Reads config.xml of the module folder into keyboards and software and
+// applies it.
 void LoadProductConfig(const Text& moduleFolder, HidDeviceManager& devices, CDeviceCtrl* selector,
-                       const SoftwareLabels& labels, const PresenceHooks& presence,
-                       std::vector<KeyboardEntry>& keyboards, SoftwareInfo& software);
+                       const SoftwareLabels& labels, std::vector<KeyboardEntry>& keyboards, SoftwareInfo& software);

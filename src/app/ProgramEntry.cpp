@@ -11,6 +11,8 @@
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiLanguage.h"
+#include "store/LightFrameDatabase.h"
+#include "store/ProfileDatabase.h"
 #include "ui/Manager.h"
 #include "xml/XmlDocument.h"
 
@@ -39,7 +41,7 @@ int RunProgram(int argc, char** argv, const ProgramComposition& composition)
     IniSettingsStore settings(IniSettingsStore::DefaultPath());
     XdgAutostart autostart(XdgAutostart::DefaultFolder(), TextToUtf8(GetModuleFolder() + kProgramFileName));
     DesktopShell shell;
-    AppContext context{settings, autostart, shell};
+    AppContext context{settings, autostart, shell, ProfileDatabase::Instance(), LightFrameDatabase::Instance()};
     context.languageId = SettleInterfaceLanguage(settings, GetUserDefaultUiLanguage());
     // XML files that declare no encoding and are not UTF-8 are read in the
     // code page of this language, as a system of that language would.

@@ -1,5 +1,6 @@
 #include "device/HidDeviceManager.h"
 
+#include "base/Trace.h"
 #include "device/HidapiTransport.h"
 
 #include <algorithm>
@@ -69,6 +70,12 @@ void HidDeviceManager::Refresh()
             continue;
         HidOpenResult opened = transport_->Open(info.path);
         if (opened.status != HidOpenStatus::Opened || !opened.connection) {
+            static constexpr const char* kReasons[] = {"no connection", "the interface is gone",
+                                                       "permission denied (is the device rule installed?)",
+                                                       "it failed"};
+            Trace("devices", "cannot open %04X:%04X at %s: %s", static_cast<unsigned>(info.vendorId),
+                  static_cast<unsigned>(info.productId), TextToUtf8(info.path).c_str(),
+                  kReasons[static_cast<int>(opened.status)]);
             unopened_.push_back({info.vendorId, info.productId, info.path, opened.status});
             continue;
         }

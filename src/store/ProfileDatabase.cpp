@@ -1,6 +1,7 @@
 #include "store/ProfileDatabase.h"
 
 #include "base/Format.h"
+#include "base/Trace.h"
 #include "store/ProfileSchema.h"
 
 #include <cstdint>
@@ -45,12 +46,19 @@ void ProfileDatabase::CloseDatabase()
     CloseLocked();
 }
 
-void ProfileDatabase::DeleteDatabaseFile(const Text& userDataFolder, const Text& modelName)
+bool ProfileDatabase::DeleteDatabaseFile(const Text& userDataFolder, const Text& modelName)
 {
     const std::string path = ModelFilePath(userDataFolder, modelName);
     if (path.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    std::filesystem::remove(path + "-journal", ignored);
+        return false;
+    bool gone = true;
+    for (const std::string& file : {path, path + "-journal"}) {
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        if (error) {
+            Trace("profile database", "cannot delete %s: %s", file.c_str(), error.message().c_str());
+            gone = false;
+        }
+    }
+    return gone;
 }

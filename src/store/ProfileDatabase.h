@@ -44,7 +44,9 @@ public:
     // Removes the model's file (the caller closes first) and a rollback
     // journal left beside it, which SQLite would otherwise replay into the
     // next, new database of that name.
-    void DeleteDatabaseFile(const Text& userDataFolder, const Text& modelName);
+    // True when neither the file nor its journal is left (also when there was
+    // none); false when one could not be removed.
+    bool DeleteDatabaseFile(const Text& userDataFolder, const Text& modelName);
 
     // Profiles. AddProfile stores status 0 and type 0 whatever the record says.
     int AddProfile(const ProfileInfo& info);

@@ -15,6 +15,18 @@ MDialog::MDialog() : backTop_(theme::kBackground.rgba()), backBottom_(theme::kBa
 MDialog::~MDialog()
 {
     DestroyWindow();
+    // The window may be gone already without its controls (never created,
+    // or destroyed by Qt with a parent); they must go before the list that
+    // they unregister from.
+    ReleaseControls();
+}
+
+void MDialog::ReleaseControls()
+{
+    animated_.clear();
+    // Newest first: a control placed in a container goes before the container.
+    while (!controls_.empty())
+        controls_.pop_back();
 }
 
 LResult MDialog::WindowProc(uint32_t msg, WParam wParam, LParam lParam)
@@ -81,10 +93,7 @@ void MDialog::OnDestroying()
         animationTimer_->stop();
         animationTimer_.release()->deleteLater();
     }
-    animated_.clear();
-    // Newest first: a control placed in a container goes before the container.
-    while (!controls_.empty())
-        controls_.pop_back();
+    ReleaseControls();
     initialised_ = false;
     destroying_ = false;
 }

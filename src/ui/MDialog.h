@@ -103,6 +103,7 @@ private:
     void AddAnimated(MControl* control);
     void RemoveAnimated(MControl* control);
     void AnimationTick();
+    void ReleaseControls();
     void PaintBackground(QPainter& painter);
 
     std::vector<std::unique_ptr<MControl>> controls_;

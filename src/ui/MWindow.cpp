@@ -53,14 +53,24 @@ void MWindow::DestroyWindow()
             return;
         if (modalLoop_)
             EndModal(0);
+        destroying_ = true;
         OnDestroying();
         StopTimers();
         delete widget_.data();
+        destroying_ = false;
     });
 }
 
 void MWindow::WidgetGone()
 {
+    // A child window's widget goes with its parent's when the parent is
+    // destroyed first: the window is taken apart now, while its controls'
+    // widgets still exist, as DestroyWindow would.
+    if (!destroying_) {
+        destroying_ = true;
+        OnDestroying();
+        destroying_ = false;
+    }
     {
         std::lock_guard lock(postMutex_);
         postTarget_ = nullptr;

@@ -16,6 +16,20 @@ class QTimer;
 class QWidget;
 class WindowWidget;
 
+// Who deletes what, in which order:
+// - A window object (MWindow, MDialog and what derives from them) is owned by
+//   plain C++ (a member, a unique_ptr, a holder); Qt never deletes it. It owns
+//   its widget, which DestroyWindow or the destructor deletes.
+// - A dialog owns its controls; they go newest first (a control before its
+//   container), before any other state of the dialog, whichever way the
+//   window ends: DestroyWindow, the destructor, or Qt deleting the widget.
+// - A control owns its widget; a control's widget is a Qt child of its
+//   dialog's widget only so that it draws there.
+// - A child window (one made with a parent) is destroyed by its owner before
+//   the parent window is. Should the parent's widget go first, the child is
+//   taken apart at that moment (OnDestroying), so it never reaches into a
+//   widget or control that is gone.
+//
 // A frameless top-level window (the program draws its own header). Every
 // public operation may be called from any thread; it runs on the UI thread.
 // Window messages, timers and close requests reach WindowProc on the UI
@@ -93,7 +107,9 @@ protected:
     virtual LResult WindowProc(uint32_t msg, WParam wParam, LParam lParam);
     // Runs at the end of Create, before the window is shown.
     virtual void OnCreated() {}
-    // Runs at the start of DestroyWindow, while the widget still exists.
+    // Runs once as the window is taken apart, while the widget still exists:
+    // at the start of DestroyWindow, or when Qt deletes the widget with its
+    // parent's.
     virtual void OnDestroying() {}
     virtual void OnPaint(QPainter&) {}
     virtual void OnResized() {}
@@ -120,6 +136,7 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = 0;
     bool endRequested_ = false;
+    bool destroying_ = false;
     std::map<int, std::unique_ptr<QTimer>> timers_;
     bool manualDrag_ = false;
     QPoint pressGlobal_;

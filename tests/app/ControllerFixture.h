@@ -9,6 +9,8 @@
 #include "platform/Folders.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/Shell.h"
+#include "store/LightFrameDatabase.h"
+#include "store/ProfileDatabase.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
@@ -46,7 +48,7 @@ protected:
     ControllerFixture()
         : settings_(folder_ / "settings.ini"),
           autostart_(folder_ / "autostart", "/opt/orva87/orva87"),
-          context_{settings_, autostart_, shell_, 1033},
+          context_{settings_, autostart_, shell_, ProfileDatabase::Instance(), LightFrameDatabase::Instance(), 1033},
           keyboards_(std::make_shared<EmulatedHidTransport>()),
           devices_(keyboards_)
     {

@@ -1,4 +1,10 @@
-#include "app/CUIMessageBox.h"
+#include "app/FrameIds.h"
+#include "shell/CUIMessageBox.h"
+#include "shell/PageContext.h"
+#include "shell/PageLinks.h"
+#include "shell/PageModule.h"
+#include "shell/RouteTable.h"
+#include "shell/TaskTable.h"
 #include "ui/UpgradeButton.h"
 
 #include "ControllerFixture.h"
@@ -9,13 +15,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-// Records which module operation the controller called, in order. Uploads can
+// What the recording pages saw, in order, shared by all of them. Uploads can
 // be held until the test lets one go, and then look at the window.
-class RecordingModules : public ControllerModules {
+class Recorder {
 public:
     std::vector<std::string> Calls()
     {
@@ -31,6 +38,11 @@ public:
     {
         const auto calls = Calls();
         return std::find(calls.begin(), calls.end(), name) != calls.end();
+    }
+    void Record(const std::string& call)
+    {
+        std::lock_guard guard(lock_);
+        calls_.push_back(call);
     }
 
     // While holding, each upload waits for one Release, then looks.
@@ -52,37 +64,7 @@ public:
         std::lock_guard guard(lock_);
         return sightings_;
     }
-
-    void StartPresenceWatcher(const KeyboardEntry&) override { Record("StartPresenceWatcher"); }
-    void RegisterForDeviceNotifications() override { Record("RegisterForDeviceNotifications"); }
-    void StopPresenceWatchers() override { Record("StopPresenceWatchers"); }
-    void FillForbiddenWords() override { Record("FillForbiddenWords"); }
-    void StartAudioCapture(int32_t interval) override { Record("StartAudioCapture " + std::to_string(interval)); }
-    void StopAudioCapture() override { Record("StopAudioCapture"); }
-    LResult OnDeviceChange(WParam, LParam) override { return Record("OnDeviceChange"), 0; }
-    void RunOtherAction(LParam action) override { Record("RunOtherAction " + std::to_string(action)); }
-    LResult OnHookEvent(WParam, LParam) override { return Record("OnHookEvent"), 1; }
-    LResult OnKeyMenuCommand(WParam, LParam) override { return Record("OnKeyMenuCommand"), 1; }
-    LResult OnProfileMenuCommand(WParam, LParam) override { return Record("OnProfileMenuCommand"), 1; }
-    LResult OnMacroMenuCommand(WParam, LParam) override { return Record("OnMacroMenuCommand"), 1; }
-    LResult OnProfileMessage(int id, int, WParam, LParam) override { return Page("profile", id); }
-    LResult OnKeyPageMessage(int id, int, WParam, LParam) override { return Page("keys", id); }
-    LResult OnMacroMessage(int id, int, WParam, LParam) override { return Page("macros", id); }
-    LResult OnLightingMessage(int id, int, WParam, LParam) override { return Page("lighting", id); }
-    LResult OnCustomLightingMessage(int id, int, WParam, LParam) override { return Page("perkey", id); }
-    LResult OnMusicMessage(int id, int, WParam, LParam) override { return Page("music", id); }
-    void EndPerKeyEdit() override { Record("EndPerKeyEdit"); }
-    void SelectLightMode() override { Record("SelectLightMode"); }
-    void SelectFirstCustomSlot() override { Record("SelectFirstCustomSlot"); }
-    void FillMacroList() override { Record("FillMacroList"); }
-    void LoadProfileList() override { Record("LoadProfileList"); }
-    void LoadLightModes() override { Record("LoadLightModes"); }
-    void SendLightMode() override { Record("SendLightMode"); }
-    void CheckSoftwareUpdate() override { Record("CheckSoftwareUpdate"); }
-    void CheckFirmwareUpdate() override { Record("CheckFirmwareUpdate"); }
-    void DownloadSoftware() override { Record("DownloadSoftware"); }
-    void DownloadFirmwareTool() override { Record("DownloadFirmwareTool"); }
-    void UploadKeyMap() override
+    void Upload()
     {
         Record("UploadKeyMap");
         if (!window_)
@@ -100,17 +82,6 @@ public:
     }
 
 private:
-    void Record(const std::string& call)
-    {
-        std::lock_guard guard(lock_);
-        calls_.push_back(call);
-    }
-    LResult Page(const std::string& page, int id)
-    {
-        Record(page + " " + std::to_string(id));
-        return 1;
-    }
-
     std::mutex lock_;
     std::condition_variable go_;
     std::vector<std::string> calls_;
@@ -120,20 +91,133 @@ private:
     WaitDialogHolder* wait_ = nullptr;
 };
 
-// Constructed before the controller and destroyed after it, so the worker
-// never calls a module that is gone.
-struct ModulesHolder {
-    RecordingModules modules;
+constexpr int kAny = RouteTable::kAnyCode;
+
+// A page that owns the given notifications, window messages and tasks and
+// records every call: "<name> <id>" for a notification, "<name> msg <n>
+// <lParam>" for a message, the task's name for a task.
+struct RecordingPageSpec {
+    std::string name;
+    std::vector<std::pair<int, int>> controls;
+    std::vector<uint32_t> messages;
+    std::vector<std::tuple<int32_t, std::string, bool>> tasks;
 };
 
-// The controller with its module calls recorded.
-class RecordedController : private ModulesHolder, public KeyboardDlg {
+class RecordingPage : public PageModule {
 public:
-    RecordedController(AppContext& context, HidDeviceManager& devices) : KeyboardDlg(context, devices)
+    RecordingPage(PageContext& context, Recorder& recorder, RecordingPageSpec spec)
+        : PageModule(context), recorder_(recorder), spec_(std::move(spec))
     {
-        SetModules(modules);
     }
-    using ModulesHolder::modules;
+    std::string Name() const override { return spec_.name; }
+    void DeclareRoutes(RouteTable& routes) override
+    {
+        for (const auto& [id, code] : spec_.controls) {
+            routes.AddControl(id, code, spec_.name, [this](int id, int, WParam, LParam) -> LResult {
+                recorder_.Record(spec_.name + " " + std::to_string(id));
+                return 1;
+            });
+        }
+        for (uint32_t msg : spec_.messages) {
+            routes.AddMessage(msg, spec_.name, [this, msg](WParam, LParam l) -> LResult {
+                recorder_.Record(spec_.name + " msg " + std::to_string(msg) + " " + std::to_string(l));
+                return 1;
+            });
+        }
+    }
+    void RegisterTasks(TaskTable& table) override
+    {
+        for (const auto& [task, call, closes] : spec_.tasks) {
+            table.Register(task, spec_.name, [this, call = call] {
+                if (call == "UploadKeyMap")
+                    recorder_.Upload();
+                else
+                    recorder_.Record(call);
+            }, closes);
+        }
+    }
+    void Start() override { recorder_.Record(spec_.name + " Start"); }
+    void Stop() override { recorder_.Record(spec_.name + " Stop"); }
+    void OnPageShown(int item) override
+    {
+        if (spec_.name == "lighting" && item == pages::kLighting)
+            recorder_.Record("SelectLightMode");
+    }
+
+private:
+    Recorder& recorder_;
+    RecordingPageSpec spec_;
+};
+
+// The cross-page calls, recorded by name.
+class RecordingLinks : public PageModule {
+public:
+    RecordingLinks(PageContext& context, Recorder& recorder) : PageModule(context), recorder_(recorder) {}
+    std::string Name() const override { return "links"; }
+    void Link(PageLinks& links) override
+    {
+        const auto record = [this](const char* name) { return [this, name] { recorder_.Record(name); }; };
+        links.fillMacroList = record("FillMacroList");
+        links.loadProfileList = record("LoadProfileList");
+        links.loadLightModes = record("LoadLightModes");
+        links.sendLightMode = record("SendLightMode");
+        links.endPerKeyEdit = record("EndPerKeyEdit");
+        links.selectFirstCustomSlot = record("SelectFirstCustomSlot");
+    }
+
+private:
+    Recorder& recorder_;
+};
+
+// The owners of the main window's page rows and of the page tasks.
+std::vector<RecordingPageSpec> PageRows()
+{
+    const int click = kNotifyClick;
+    return {
+        {"profile",
+         {{56, click}, {57, click}, {58, click}, {59, click}, {60, click}, {61, click}, {63, kAny}, {126, click}},
+         {0x0444, 0x0722},
+         {}},
+        {"keys", {{64, kAny}, {66, kAny}}, {0x0721}, {{6, "UploadKeyMap", true}}},
+        {"macros",
+         {{85, kAny},    {91, kAny},    {88, click},   {89, click},   {90, click},   {95, click},   {96, click},
+          {97, click},   {98, click},   {99, click},   {100, click},  {103, click},  {104, click},  {105, click},
+          {108, click},  {109, click},  {113, click},  {114, click},  {115, click},  {121, click},
+          {101, kNotifyEditEnd}, {120, kNotifyEditEnd}},
+         {0x0676, 0x0723},
+         {}},
+        {"lighting", {{68, kAny}, {72, click}, {74, click}}, {}, {{7, "SendLightMode", true}}},
+        {"perkey", {{69, kAny}, {75, click}, {76, click}}, {}, {}},
+        {"music", {{78, click}, {80, click}, {82, click}}, {}, {}},
+        {"update",
+         {},
+         {},
+         {{11, "CheckSoftwareUpdate", false},
+          {12, "CheckFirmwareUpdate", false},
+          {13, "DownloadSoftware", false},
+          {14, "DownloadFirmwareTool", false}}},
+        {"presence", {}, {0x0219}, {}},
+    };
+}
+
+// Constructed before the controller and destroyed after it, so the worker
+// never calls a recorder that is gone.
+struct RecorderHolder {
+    Recorder recorder;
+};
+
+// The controller composed of recording pages.
+class RecordedController : private RecorderHolder, public KeyboardDlg {
+public:
+    RecordedController(AppContext& context, HidDeviceManager& devices)
+        : KeyboardDlg(context, devices, [this](PageModules& modules, PageContext& page) {
+              for (RecordingPageSpec& spec : PageRows())
+                  modules.Add(std::make_unique<RecordingPage>(page, recorder, std::move(spec)));
+              modules.Add(std::make_unique<RecordingLinks>(page, recorder));
+          })
+    {
+    }
+    using RecorderHolder::recorder;
 };
 
 // Device types of the shipped configuration.
@@ -320,7 +404,7 @@ TEST_F(Controller, TasksWaitTheirTurnAndRunInOrder)
 
 class ControllerRouting : public ControllerFixture<RecordedController> {
 protected:
-    RecordingModules& Modules() { return window_->modules; }
+    Recorder& Modules() { return window_->recorder; }
     void Change(const char* name)
     {
         keyboards_->Plug(name);
@@ -334,32 +418,32 @@ TEST_F(ControllerRouting, InitialisationStartsTheModulesAndTheCloseStopsThem)
 {
     Start({"legacy"});
     const auto calls = Modules().Calls();
-    const std::vector<std::string> init(calls.begin(), calls.begin() + 5);
-    EXPECT_EQ(init, (std::vector<std::string>{"StartPresenceWatcher", "StartPresenceWatcher",
-                                              "RegisterForDeviceNotifications", "FillForbiddenWords",
-                                              "StartAudioCapture 33"}));
+    const std::vector<std::string> init(calls.begin(), calls.begin() + 8);
+    EXPECT_EQ(init, (std::vector<std::string>{"profile Start", "keys Start", "macros Start", "lighting Start",
+                                              "perkey Start", "music Start", "update Start", "presence Start"}));
     EXPECT_FALSE(window_->GetWidget()->windowIcon().isNull());
     EXPECT_EQ(window_->MediaKeys().size(), 18u);
     EXPECT_TRUE(window_->MediaKeys().contains(166) && window_->MediaKeys().contains(183));
 
     // The legacy keyboard was ready: its macro and profile lists, then the
     // light modes and the light mode sent.
-    const std::vector<std::string> ready(calls.begin() + 5, calls.end());
+    const std::vector<std::string> ready(calls.begin() + 8, calls.end());
     EXPECT_EQ(ready, (std::vector<std::string>{"FillMacroList", "LoadProfileList", "LoadLightModes", "SendLightMode"}));
 
     Modules().Forget();
     window_->DestroyDialog();
-    EXPECT_EQ(Modules().Calls(), (std::vector<std::string>{"StopAudioCapture", "StopPresenceWatchers"}));
+    EXPECT_EQ(Modules().Calls(), (std::vector<std::string>{"presence Stop", "update Stop", "music Stop", "perkey Stop",
+                                                          "lighting Stop", "macros Stop", "keys Stop", "profile Stop"}));
     EXPECT_FALSE(window_->IsRunning());
 }
 
-TEST_F(ControllerRouting, EveryPageNotificationReachesItsModule)
+TEST_F(ControllerRouting, EveryNotificationReachesItsOwner)
 {
     Start({});
     struct Case {
         int id;
         int code;
-        const char* reaches; // empty: no module is called
+        const char* reaches; // a page's record; "frame" for the controller's own; empty: unhandled
     };
     const Case cases[] = {
         {56, 2, "profile"},  {61, 2, "profile"},  {63, 1, "profile"},  {63, 29, "profile"},
@@ -370,39 +454,90 @@ TEST_F(ControllerRouting, EveryPageNotificationReachesItsModule)
         {95, 2, "macros"},   {100, 2, "macros"},  {103, 2, "macros"},  {105, 2, "macros"},
         {108, 2, "macros"},  {109, 2, "macros"},  {113, 2, "macros"},  {115, 2, "macros"},
         {121, 2, "macros"},  {101, 29, "macros"}, {120, 29, "macros"},
+        // The controller's own rows without a window of their own.
+        {43, 2, "frame"},    {94, 2, "frame"},    {112, 2, "frame"},   {44, 2, "frame"},
+        {45, 2, "frame"},    {46, 2, "frame"},    {125, 2, "frame"},
         // Rows that take clicks only, or edit ends only, and ids no row names.
         {72, 1, ""},         {76, 5, ""},         {101, 2, ""},        {120, 2, ""},
         {126, 1, ""},        {62, 2, ""},         {92, 2, ""},         {106, 2, ""},
+        {43, 1, ""},         {44, 5, ""},         {53, 2, ""},         {128, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "control " << c.id << " code " << c.code);
         Modules().Forget();
         const LResult handled = window_->SendNotification(c.id, c.code, 0, 0);
-        const std::string expected = c.reaches[0] ? std::string(c.reaches) + " " + std::to_string(c.id) : "";
+        const std::string reaches = c.reaches;
+        const bool page = !reaches.empty() && reaches != "frame";
+        const std::string expected = page ? reaches + " " + std::to_string(c.id) : "";
         EXPECT_EQ(Modules().Calls(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
-        EXPECT_EQ(handled != 0, !expected.empty());
+        EXPECT_EQ(handled != 0, !reaches.empty());
+        EXPECT_EQ(window_->Routes().ControlOwner(c.id, c.code), reaches);
     }
+    EXPECT_EQ(shell_.opened.size(), 2u);
 }
 
-TEST_F(ControllerRouting, WindowMessagesReachTheirModules)
+TEST_F(ControllerRouting, WindowMessagesReachTheirOwners)
 {
     Start({});
     struct Case {
         uint32_t msg;
-        LParam lParam;
         const char* reaches;
-        LResult result;
     };
     const Case cases[] = {
-        {0x0219, 0, "OnDeviceChange", 0},         {0x0444, 18, "RunOtherAction 18", 1},
-        {0x0676, 0, "OnHookEvent", 1},            {0x0721, 0, "OnKeyMenuCommand", 1},
-        {0x0722, 0, "OnProfileMenuCommand", 1},   {0x0723, 0, "OnMacroMenuCommand", 1},
+        {0x0219, "presence"}, {0x0444, "profile"}, {0x0676, "macros"},
+        {0x0721, "keys"},     {0x0722, "profile"}, {0x0723, "macros"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reaches);
         Modules().Forget();
-        EXPECT_EQ(window_->SendMessage(c.msg, 3, c.lParam), c.result);
-        EXPECT_EQ(Modules().Calls(), std::vector<std::string>{c.reaches});
+        EXPECT_EQ(window_->SendMessage(c.msg, 3, 18), 1);
+        EXPECT_EQ(Modules().Calls(),
+                  std::vector<std::string>{std::string(c.reaches) + " msg " + std::to_string(c.msg) + " 18"});
+    }
+    // The controller's own: an exit request with another code does nothing.
+    Modules().Forget();
+    EXPECT_EQ(window_->SendMessage(0x069B, 0, 611), 1);
+    EXPECT_EQ(window_->Routes().MessageOwner(0x069A), "frame");
+    EXPECT_EQ(window_->Routes().MessageOwner(0x07E6), "frame");
+    EXPECT_TRUE(Modules().Calls().empty());
+}
+
+TEST_F(ControllerRouting, QueuedTasksRunInTheirOrder)
+{
+    Start({"legacy"});
+    Modules().Forget();
+    for (int32_t task : {7, 6, 7})
+        window_->QueueTask(task);
+    WaitIdle();
+    EXPECT_EQ(Modules().Calls(), (std::vector<std::string>{"SendLightMode", "UploadKeyMap", "SendLightMode"}));
+    EXPECT_TRUE(window_->IsWindowEnabled());
+}
+
+// Two pages claiming one notification, or one message, keep the window from
+// starting; the first owner keeps the route.
+TEST_F(Controller, SecondOwnerOfARouteIsRefused)
+{
+    struct Case {
+        RecordingPageSpec second;
+    };
+    const Case cases[] = {
+        {{"twin", {{64, 2}}, {}, {}}},
+        {{"twin", {{63, 29}}, {}, {}}},
+        {{"twin", {{41, 2}}, {}, {}}},
+        {{"twin", {}, {0x0721}, {}}},
+        {{"twin", {}, {0x069B}, {}}},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        KeyboardDlg window(context_, devices_, [&](PageModules& modules, PageContext& page) {
+            modules.Add(std::make_unique<RecordingPage>(
+                page, recorder, RecordingPageSpec{"first", {{64, kAny}, {63, kAny}}, {0x0721}, {}}));
+            modules.Add(std::make_unique<RecordingPage>(page, recorder, c.second));
+        });
+        ASSERT_EQ(window.Routes().Refusals().size(), 1u);
+        EXPECT_NE(window.Routes().Refusals()[0].find("twin"), std::string::npos);
+        EXPECT_EQ(window.Run(), -1);
+        EXPECT_FALSE(window.IsCreated());
     }
 }
 

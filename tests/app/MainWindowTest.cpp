@@ -1,4 +1,4 @@
-#include "app/CUIMessageBox.h"
+#include "shell/CUIMessageBox.h"
 #include "ui/CCheckButton.h"
 #include "ui/MComboBox.h"
 #include "ui/QtText.h"

@@ -1,10 +1,10 @@
 #include "FakeSettings.h"
 #include "ShellTestSupport.h"
 
-#include "app/CUIMessageBox.h"
+#include "shell/CUIMessageBox.h"
 #include "app/CloseWindowTipDlg.h"
-#include "app/WaitDialogHolder.h"
-#include "app/WaitDlg.h"
+#include "shell/WaitDialogHolder.h"
+#include "shell/WaitDlg.h"
 #include "ui/UiTestSupport.h"
 
 #include <QDir>

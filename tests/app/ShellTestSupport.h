@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextCatalogue.h"
+#include "shell/TextCatalogue.h"
 #include "platform/Folders.h"
 #include "ui/MWindow.h"
 

@@ -86,6 +86,22 @@ TEST_F(Simulator, RunsAScriptThatPlugsDumpsAndQuits)
         << ReadFile(home_ / "reports.log");
 }
 
+// The settings reset shows the wait dialog while the keyboard resets; the
+// orderly close after it takes the dialog down before the main window, and
+// the program ends cleanly (under the sanitizers too).
+TEST_F(Simulator, QuitsCleanlyAfterTheSettingsReset)
+{
+    const std::string script = "idle\n"
+                               "notify 127 2\n"
+                               "wait 300\n"
+                               "answer 1\n"
+                               "idle\n"
+                               "wait 200\n"
+                               "quit\n";
+    EXPECT_EQ(Run(script, "legacy"), 0);
+    EXPECT_NE(ReadFile(home_ / "reports.log").find("set:legacy"), std::string::npos);
+}
+
 TEST_F(Simulator, AnswersTheMessageBoxAndTheClosePrompt)
 {
     const std::string script = "idle\n"

@@ -39,17 +39,10 @@ protected:
         labels_ = {dlg_.CreateControl<MText>(11, {}, u"title"), dlg_.CreateControl<MText>(12, {}, u"version"),
                    dlg_.CreateControl<MText>(13, {}, u"copyright")};
     }
-    PresenceHooks Recording()
-    {
-        return {[this](const KeyboardEntry& entry) { presence_.push_back("watch " + TextToUtf8(entry.name)); },
-                [this] { presence_.push_back("notifications"); }};
-    }
-
     std::shared_ptr<EmulatedHidTransport> transport_ = std::make_shared<EmulatedHidTransport>();
     HidDeviceManager devices_{transport_};
     CDeviceCtrl* selector_ = nullptr;
     SoftwareLabels labels_;
-    std::vector<std::string> presence_;
     std::vector<KeyboardEntry> keyboards_;
     SoftwareInfo software_;
 };
@@ -62,7 +55,7 @@ TEST_F(ProductConfigWindow, ShippedConfigFillsSelectorLabelsAndAcceptedIds)
     framed.generation = KeyboardGeneration::Framed;
     transport_->AddKeyboard(framed);
 
-    LoadProductConfig(kResources, devices_, selector_, labels_, Recording(), keyboards_, software_);
+    LoadProductConfig(kResources, devices_, selector_, labels_, keyboards_, software_);
     ASSERT_EQ(keyboards_.size(), 2u);
     const std::vector<CDeviceCtrl::Device> cards = selector_->GetDevices();
     ASSERT_EQ(cards.size(), 2u);
@@ -75,7 +68,6 @@ TEST_F(ProductConfigWindow, ShippedConfigFillsSelectorLabelsAndAcceptedIds)
     EXPECT_EQ(labels_.caption->GetText(), u"ORVA 87");
     EXPECT_EQ(labels_.version->GetText(), u"Ver: 1.0.0");
     EXPECT_EQ(labels_.copyright->GetText(), software_.copyright);
-    EXPECT_EQ(presence_, (std::vector<std::string>{"watch ORVA 87", "watch ORVA 87 RGB", "notifications"}));
 
     devices_.Refresh();
     EXPECT_EQ(devices_.FindDevice(0x1209, 0x0002), 0);
@@ -85,7 +77,7 @@ TEST_F(ProductConfigWindow, ShippedConfigFillsSelectorLabelsAndAcceptedIds)
 // and the selector reports the chosen one while it stays attached.
 TEST_F(ProductConfigWindow, SelectorChoosesOnlyAttachedKeyboards)
 {
-    LoadProductConfig(kResources, devices_, selector_, labels_, {}, keyboards_, software_);
+    LoadProductConfig(kResources, devices_, selector_, labels_, keyboards_, software_);
     ASSERT_EQ(keyboards_.size(), 2u);
     const KeyboardEntry& legacy = keyboards_[0];
     const KeyboardEntry& framed = keyboards_[1];
@@ -107,16 +99,14 @@ TEST_F(ProductConfigWindow, SelectorChoosesOnlyAttachedKeyboards)
     EXPECT_EQ(selector_->GetCurDeviceType(), framed.deviceType);
 }
 
-TEST_F(ProductConfigWindow, MissingFileLeavesTheWindowAsBuiltAndStillWatches)
+TEST_F(ProductConfigWindow, MissingFileLeavesTheWindowAsBuilt)
 {
     TempFolder empty;
-    LoadProductConfig(Utf8ToText(empty.Path().string() + "/"), devices_, selector_, labels_, Recording(), keyboards_,
-                      software_);
+    LoadProductConfig(Utf8ToText(empty.Path().string() + "/"), devices_, selector_, labels_, keyboards_, software_);
     EXPECT_TRUE(keyboards_.empty());
     EXPECT_TRUE(selector_->GetDevices().empty());
     EXPECT_EQ(labels_.caption->GetText(), u"title");
     EXPECT_EQ(labels_.copyright->GetText(), u"copyright");
-    EXPECT_EQ(presence_, (std::vector<std::string>{"notifications"}));
 }
 
 class LayoutWindow : public Window {

@@ -1,6 +1,6 @@
 #include "app/sim/AutomationDriver.h"
 
-#include "app/CUIMessageBox.h"
+#include "shell/CUIMessageBox.h"
 #include "app/CloseWindowTipDlg.h"
 #include "app/KeyboardDlg.h"
 #include "base/Numbers.h"

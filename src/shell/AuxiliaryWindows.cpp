@@ -1,4 +1,4 @@
-#include "app/AuxiliaryWindows.h"
+#include "shell/AuxiliaryWindows.h"
 
 #include "base/Text.h"
 #include "ui/MWindow.h"

@@ -1,4 +1,4 @@
-#include "app/DisplayName.h"
+#include "shell/DisplayName.h"
 
 namespace {
 

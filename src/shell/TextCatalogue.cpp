@@ -1,6 +1,6 @@
-#include "app/TextCatalogue.h"
+#include "shell/TextCatalogue.h"
 
-#include "app/IniFile.h"
+#include "shell/IniFile.h"
 #include "base/Numbers.h"
 
 #include <utility>

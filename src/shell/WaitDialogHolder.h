@@ -21,6 +21,9 @@ public:
     void ShowWaitDialog(MWindow& parent);
     // Closes the held dialog if it is open, as its DoOK does. Any thread.
     void CloseWaitDialog();
+    // Destroys the held dialog. Its owner calls it before the parent window
+    // goes, so that the dialog never outlives the window it covers.
+    void DestroyWaitDialog();
     // Whether the held dialog is shown now.
     bool IsOpen() const;
     // The dialog held, open or already closed; null before the first one.

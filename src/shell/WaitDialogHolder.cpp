@@ -1,11 +1,16 @@
-#include "app/WaitDialogHolder.h"
+#include "shell/WaitDialogHolder.h"
 
-#include "app/WaitDlg.h"
+#include "shell/WaitDlg.h"
 #include "ui/UiCall.h"
 
 WaitDialogHolder::WaitDialogHolder() = default;
 
 WaitDialogHolder::~WaitDialogHolder()
+{
+    DestroyWaitDialog();
+}
+
+void WaitDialogHolder::DestroyWaitDialog()
 {
     UiCall([&] {
         if (dialog_)

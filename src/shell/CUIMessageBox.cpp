@@ -1,6 +1,6 @@
-#include "app/CUIMessageBox.h"
+#include "shell/CUIMessageBox.h"
 
-#include "app/TextCatalogue.h"
+#include "shell/TextCatalogue.h"
 #include "ui/MButton.h"
 #include "ui/MText.h"
 #include "ui/UiCall.h"

@@ -1,0 +1,16 @@
+#pragma once
+
+// Control ids of the settings page.
+namespace settings_ids {
+inline constexpr int kPage = 51;
+inline constexpr int kPanel = 122;
+inline constexpr int kLanguageTitle = 123;
+inline constexpr int kLanguageSelector = 124;
+inline constexpr int kAutostartBox = 125;
+inline constexpr int kResetKeysButton = 126;
+inline constexpr int kSettingsResetButton = 127;
+inline constexpr int kSoftwareUpdateButton = 128;
+inline constexpr int kFirmwareUpdateButton = 129;
+// The third keyboard picture; it carries the layout's light colour only.
+inline constexpr int kKeyboardPicture = 130;
+} // namespace settings_ids

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// How a page hands work to the worker. The controller implements it; page
+// tests use a recording sink that can run the registered tasks inline.
+class TaskSink {
+public:
+    virtual ~TaskSink() = default;
+
+    // Appends a task to the worker's queue. Any thread.
+    virtual void Queue(int32_t task) = 0;
+    // True when nothing is queued and no task runs; a page ignores some
+    // choices while a task waits.
+    virtual bool IsIdle() const = 0;
+    // Covers the main window with the wait dialog until the worker has run
+    // the queued task that closes it. Call after Queue, on the UI thread; it
+    // runs the dialog's modal loop and returns when the dialog is closed.
+    virtual void ShowWait() = 0;
+};

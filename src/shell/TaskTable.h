@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+// The bodies of the worker's tasks, by task number. The controller registers
+// the device tasks (2 to 5, 10); each page registers the tasks it runs. A
+// task's body runs on the worker thread with the main window disabled.
+class TaskTable {
+public:
+    struct Entry {
+        std::string owner;
+        std::function<void()> body;
+        // The page that queues the task shows the wait dialog; the worker
+        // closes it after the body and waits 100 ms before the window is
+        // enabled again, so the keyboard settles before the next command.
+        bool closesWaitDialog = false;
+    };
+
+    // False (and nothing registered) when the task has a body already.
+    bool Register(int32_t task, std::string owner, std::function<void()> body, bool closesWaitDialog);
+    // The entry of a task, or null for a task that nobody runs.
+    const Entry* Find(int32_t task) const;
+
+private:
+    std::map<int32_t, Entry> entries_;
+};
