@@ -2,18 +2,19 @@
 # Sets up, builds and runs every test: the whole program, GUI included, under
 # AddressSanitizer + UndefinedBehaviorSanitizer with leak detection; every
 # test labelled "threads" under ThreadSanitizer; then the whole program as it
-# ships. Each stage prints its time; the last lines are CTest's summary of the
-# shipped build's tests.
+# ships. Each stage prints its time, and the run ends with its whole time,
+# after CTest's summary of the shipped build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage prints its wall time and the processor time it used (on a busy
+# machine the latter, halved, is what the two cores of CI take).
 run_start=$SECONDS
 stage() {
   local name=$1; shift
-  local start=$SECONDS
   echo "== $name"
-  "$@"
-  echo "== $name: $((SECONDS - start)) s"
+  local TIMEFORMAT="== $name: %0R s (cpu %0U s user + %0S s system)"
+  time "$@"
 }
 
 configure() {
