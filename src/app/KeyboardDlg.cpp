@@ -239,9 +239,9 @@ bool KeyboardDlg::OnInitDialog()
         // these UI calls.
         std::lock_guard guard(modelLock_);
         configStatus_ = LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
-                          SoftwareLabels{Control(frame_ids::kTitle), Control(home_ids::kVersionText),
-                                         Control(home_ids::kNoticeText)},
-                          keyboards_, software_);
+                                          SoftwareLabels{Control(frame_ids::kTitle), Control(home_ids::kVersionText),
+                                                         Control(home_ids::kNoticeText)},
+                                          keyboards_, software_);
     }
     SetConfigNotice();
     for (int key = kFirstMediaKey; key <= kLastMediaKey; ++key)
