@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "shell/TextCatalogue.h"
 
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
@@ -7,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -240,9 +242,12 @@ TEST_F(Simulator, FifoAsConfigurationStartsAndSaysSo)
     const std::string dump = home_ / "home.txt";
     EXPECT_EQ(RunProgram(module.Program(), "idle\ndump " + dump + "\nquit\n"), 0);
     const std::string text = ReadFile(dump);
-    EXPECT_NE(text.find("The keyboard configuration could not be read"), std::string::npos) << text;
+    std::atomic<int32_t> english{1033};
+    const Text unreadable = TextCatalogue(GetModuleFolder(), english).LoadText(380);
+    ASSERT_FALSE(unreadable.empty());
+    EXPECT_NE(text.find(TextToUtf8(unreadable)), std::string::npos) << text;
     EXPECT_NE(text.find((module.Path() / "config.xml").string()), std::string::npos) << text;
-    EXPECT_EQ(text.find("No keyboard connected"), std::string::npos);
+    EXPECT_EQ(text.find(TextToUtf8(TextCatalogue(GetModuleFolder(), english).LoadText(61))), std::string::npos);
 }
 
 // A FIFO in place of the English language file: the start finishes, and the
