@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth
   pulseaudio pulseaudio-utils trayer python3 sqlite3 desktop-file-utils
+  lintian appstream
 )
 
 sudo_cmd=()

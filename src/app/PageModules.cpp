@@ -1,6 +1,7 @@
 #include "app/PageModules.h"
 
 #include "app/FrameIds.h"
+#include "app/PresenceModule.h"
 #include "protocol/FactoryReset.h"
 #include "definitions/KeyboardEntry.h"
 
@@ -95,8 +96,9 @@ void PageModules::SettingsReset() const
     PageLinks::Call(links_.selectFirstCustomSlot);
 }
 
-void ComposeProductPages(PageModules&, PageContext&)
+void ComposeProductPages(PageModules& modules, PageContext& context)
 {
     // The pages arrive here in dependency order: profiles, keys, macros,
     // lighting, music, updates, presence.
+    modules.Add(std::make_unique<PresenceModule>(context));
 }

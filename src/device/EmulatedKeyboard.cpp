@@ -18,11 +18,7 @@ public:
         : keyboard_(std::move(keyboard)), role_(role), generation_(generation), reader_(reader)
     {
     }
-    ~Connection() override
-    {
-        if (reader_ >= 0)
-            keyboard_->CloseReader(reader_);
-    }
+    ~Connection() override { keyboard_->CloseReader(reader_); }
 
     int Write(std::span<const uint8_t> data) override { return keyboard_->Write(generation_, role_, data); }
     int SendFeatureReport(std::span<const uint8_t> data) override
@@ -34,12 +30,13 @@ public:
     {
         return keyboard_->Read(generation_, reader_, data, timeoutMs);
     }
+    void CancelReads() override { keyboard_->CancelReader(reader_); }
 
 private:
     std::shared_ptr<EmulatedKeyboard> keyboard_;
     Role role_;
     uint64_t generation_;
-    int reader_; // -1 unless the handle is on the request interface
+    int reader_;
 };
 
 EmulatedKeyboard::EmulatedKeyboard(const EmulatedKeyboardSetup& setup, int serial,
@@ -102,11 +99,8 @@ HidOpenResult EmulatedKeyboard::Open(size_t interfaceIndex)
         return {HidOpenStatus::NotFound, nullptr};
     if (faults_.refuseOpen)
         return {HidOpenStatus::PermissionDenied, nullptr};
-    int reader = -1;
-    if (roles_[interfaceIndex] == Role::Request) {
-        reader = nextReader_++;
-        readers_[reader];
-    }
+    const int reader = nextReader_++;
+    readers_[reader].request = roles_[interfaceIndex] == Role::Request;
     return {HidOpenStatus::Opened,
             std::make_unique<Connection>(shared_from_this(), roles_[interfaceIndex], plugGeneration_, reader)};
 }
@@ -177,19 +171,29 @@ int EmulatedKeyboard::GetFeature(uint64_t generation, Role role, std::span<uint8
 int EmulatedKeyboard::Read(uint64_t generation, int reader, std::span<uint8_t> data, int timeoutMs)
 {
     std::unique_lock lock(mutex_);
-    const auto ready = [&] {
-        return !AliveLocked(generation) || (reader >= 0 && !readers_[reader].empty());
-    };
-    inputArrived_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready);
-    if (!AliveLocked(generation))
+    const auto found = readers_.find(reader);
+    if (found == readers_.end())
         return -1;
-    if (reader < 0 || readers_[reader].empty())
+    Reader& state = found->second;
+    const auto ready = [&] { return !AliveLocked(generation) || state.cancelled || !state.pending.empty(); };
+    inputArrived_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready);
+    if (!AliveLocked(generation) || state.cancelled)
+        return -1;
+    if (state.pending.empty())
         return 0;
-    const std::vector<uint8_t> report = std::move(readers_[reader].front());
-    readers_[reader].pop_front();
+    const std::vector<uint8_t> report = std::move(state.pending.front());
+    state.pending.pop_front();
     const size_t count = std::min(data.size(), report.size());
     std::copy_n(report.begin(), count, data.begin());
     return static_cast<int>(count);
+}
+
+void EmulatedKeyboard::CancelReader(int reader)
+{
+    std::lock_guard lock(mutex_);
+    if (const auto found = readers_.find(reader); found != readers_.end())
+        found->second.cancelled = true;
+    inputArrived_.notify_all();
 }
 
 void EmulatedKeyboard::CloseReader(int reader)
@@ -210,8 +214,9 @@ bool EmulatedKeyboard::SendInputReport(std::span<const uint8_t> report)
     if (!plugged_ || !setup_.requestInterface)
         return false;
     log_->Add(setup_.name, ReportDirection::Input, false, report);
-    for (auto& [reader, pending] : readers_)
-        pending.emplace_back(report.begin(), report.end());
+    for (auto& [id, reader] : readers_)
+        if (reader.request)
+            reader.pending.emplace_back(report.begin(), report.end());
     inputArrived_.notify_all();
     return true;
 }

@@ -81,6 +81,7 @@ private:
     int Receive(uint64_t generation, Role role, ReportDirection direction, std::span<const uint8_t> data);
     int GetFeature(uint64_t generation, Role role, std::span<uint8_t> data);
     int Read(uint64_t generation, int reader, std::span<uint8_t> data, int timeoutMs);
+    void CancelReader(int reader);
     void CloseReader(int reader);
 
     const EmulatedKeyboardSetup setup_;
@@ -95,6 +96,12 @@ private:
     bool plugged_;
     uint64_t plugGeneration_ = 0;
     int nextReader_ = 0;
-    // Pending input reports per open handle of the request interface.
-    std::map<int, std::deque<std::vector<uint8_t>>> readers_;
+    // Every open handle; input reports queue up on those of the request
+    // interface.
+    struct Reader {
+        bool request = false;
+        bool cancelled = false; // CancelReads was called: reads fail at once
+        std::deque<std::vector<uint8_t>> pending;
+    };
+    std::map<int, Reader> readers_;
 };

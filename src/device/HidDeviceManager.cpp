@@ -53,6 +53,18 @@ void HidDeviceManager::UseTransport(std::shared_ptr<HidTransport> transport)
     transport_ = std::move(transport);
 }
 
+std::shared_ptr<HidTransport> HidDeviceManager::Transport() const
+{
+    std::lock_guard lock(mutex_);
+    return transport_;
+}
+
+uint64_t HidDeviceManager::RefreshCount() const
+{
+    std::lock_guard lock(mutex_);
+    return refreshCount_;
+}
+
 void HidDeviceManager::Refresh()
 {
     std::lock_guard lock(mutex_);
@@ -83,6 +95,7 @@ void HidDeviceManager::Refresh()
                             info.path, std::move(opened.connection)});
     }
     open_ = true;
+    ++refreshCount_;
 }
 
 void HidDeviceManager::CloseAll()

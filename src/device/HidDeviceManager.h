@@ -50,11 +50,16 @@ public:
 
     // Closes the list and from then on enumerates and opens through transport.
     void UseTransport(std::shared_ptr<HidTransport> transport);
+    // The transport in use, for the readers that open interfaces of their own
+    // (the presence watchers).
+    std::shared_ptr<HidTransport> Transport() const;
 
     // Closes the list and builds it again from the attached interfaces; the
     // list counts as open afterwards, also when it is empty.
     void Refresh();
     void CloseAll();
+    // Refreshes so far; tells watchers of the list that it was rebuilt.
+    uint64_t RefreshCount() const;
 
     void AddAcceptedDevice(int32_t vendorId, int32_t productId, const Text& pathPattern);
     // Position of the first entry with both ids, or -1.
@@ -96,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<HidTransport> transport_;
     bool open_ = false;
+    uint64_t refreshCount_ = 0;
     std::vector<Entry> entries_;
     std::vector<AcceptedDevice> accepted_;
     std::vector<UnopenedInterface> unopened_;

@@ -36,6 +36,10 @@ public:
     virtual int GetFeatureReport(std::span<uint8_t> data) = 0;
     // One input report, waiting at most timeoutMs; 0 when none arrived in time.
     virtual int Read(std::span<uint8_t> data, int timeoutMs) = 0;
+    // Ends reading for good: a Read waiting on another thread returns -1 at
+    // once, and so does every later Read. Lets the owner of a reading thread
+    // end it without waiting out the read time-out. Safe from any thread.
+    virtual void CancelReads() = 0;
 };
 
 enum class HidOpenStatus {

@@ -1,11 +1,14 @@
 #include "device/HidapiTransport.h"
 
+#include "device/CancellableRead.h"
 #include "device/InterfacePath.h"
 
 #include <hidapi.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +24,40 @@ struct EnumerationFreer {
 };
 using EnumerationPtr = std::unique_ptr<hid_device_info, EnumerationFreer>;
 
+// A file descriptor closed with its owner.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int Get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// Writes and feature reports go through hidapi. Input reports are read from a
+// descriptor of the node's own, opened on the first read, because hidapi's
+// read cannot be woken: a poll on it and on an eventfd lets CancelReads end a
+// waiting read at once.
 class HidapiConnection : public HidConnection {
 public:
-    explicit HidapiConnection(HidDevicePtr device) : device_(std::move(device)) {}
+    HidapiConnection(HidDevicePtr device, std::string node)
+        : device_(std::move(device)), node_(std::move(node)), cancel_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
 
     int Write(std::span<const uint8_t> data) override
     {
@@ -39,11 +73,21 @@ public:
     }
     int Read(std::span<uint8_t> data, int timeoutMs) override
     {
-        return hid_read_timeout(device_.get(), data.data(), data.size(), timeoutMs);
+        if (input_.Get() < 0)
+            input_.Reset(::open(node_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return ReadUnlessCancelled(input_.Get(), cancel_.Get(), data, timeoutMs);
+    }
+    void CancelReads() override
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(cancel_.Get(), &one, sizeof one);
     }
 
 private:
     HidDevicePtr device_;
+    const std::string node_;
+    Descriptor input_;        // used by the reading thread only
+    const Descriptor cancel_; // readable once CancelReads was called
 };
 
 // hidapi reports only that the open failed; the node itself tells why.
@@ -109,5 +153,5 @@ HidOpenResult HidapiTransport::Open(const Text& path)
     HidDevicePtr device(hid_open_path(node.c_str()));
     if (!device)
         return {WhyNotOpened(node), nullptr};
-    return {HidOpenStatus::Opened, std::make_unique<HidapiConnection>(std::move(device))};
+    return {HidOpenStatus::Opened, std::make_unique<HidapiConnection>(std::move(device), node)};
 }

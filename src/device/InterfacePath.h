@@ -16,3 +16,11 @@ Text MakeInterfacePath(uint16_t vendorId, uint16_t productId, int32_t interfaceN
 // The native node of an interface path; empty when the path is not of that
 // form (the backend then refuses to open it rather than guess).
 std::string NativeNodeOf(TextView interfacePath);
+
+// The interface path of a hidraw node from its sysfs device path, which names
+// the ids in its HID device part ("<bus>:<vendor>:<product>.<instance>") and,
+// on USB, the interface number in the part before it ("1-2:1.<number>"). A
+// device path without that part gives the path with an empty id part
+// (\\?\HID##<node>), which matches no keyboard. Works for removed devices too,
+// whose attributes can no longer be read.
+Text InterfacePathFromSysfs(std::string_view devicePath, std::string_view nativeNode);

@@ -2,9 +2,11 @@
 // icon and background the windows name, with their states side by side
 // (buttons and fields: normal, hover, pressed, disabled; check and radio
 // marks: those four unchecked, then checked). Drawn from code so the skin is
-// reproducible and reviewable; run at build time with the output folder.
+// reproducible and reviewable; run at build time with the output folder and,
+// optionally, the icon theme folder that receives the program's icon.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -12,6 +14,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -538,22 +541,72 @@ void RenderLoadingAnimation()
     }
 }
 
-// The window and tray icon: the logo at the sizes a desktop asks for.
-void RenderProgramIcon()
+// The logo, in a 64-unit design square: a panel tile, an accent ring and a
+// key cap. One description feeds the bitmaps and the scalable icon, so they
+// cannot drift apart.
+struct Logo {
+    QRectF tile{2, 2, 60, 60};
+    qreal tileRadius = 12;
+    QRectF ring{12, 12, 40, 40};
+    qreal ringWidth = 5;
+    QRectF cap{25, 25, 14, 14};
+    qreal capRadius = 3;
+    qreal capWidth = 3;
+};
+
+// Strokes keep at least one device pixel, so the small sizes stay legible.
+QImage RenderLogo(int size)
 {
-    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    const Logo logo;
+    const qreal scale = size / 64.0;
+    const auto stroke = [scale](qreal width) { return std::max(width, 1.0 / scale); };
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-    p.setPen(QPen(kAccent, 5));
+    p.drawRoundedRect(logo.tile, logo.tileRadius, logo.tileRadius);
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(12, 12, 40, 40));
-    p.setPen(QPen(kText, 3));
-    p.drawRoundedRect(QRectF(25, 25, 14, 14), 3, 3);
+    p.setPen(QPen(kAccent, stroke(logo.ringWidth)));
+    p.drawEllipse(logo.ring);
+    p.setPen(QPen(kText, stroke(logo.capWidth)));
+    p.drawRoundedRect(logo.cap, logo.capRadius, logo.capRadius);
     p.end();
+    return icon;
+}
+
+QString LogoSvg()
+{
+    const Logo logo;
+    const auto n = [](qreal v) { return QString::number(v); };
+    return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">\n"
+                   "  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\"/>\n"
+                   "  <circle cx=\"%7\" cy=\"%8\" r=\"%9\" fill=\"none\" stroke=\"%10\" stroke-width=\"%11\"/>\n"
+                   "  <rect x=\"%12\" y=\"%13\" width=\"%14\" height=\"%15\" rx=\"%16\" fill=\"none\" "
+                   "stroke=\"%17\" stroke-width=\"%18\"/>\n"
+                   "</svg>\n")
+        .arg(n(logo.tile.x()), n(logo.tile.y()), n(logo.tile.width()), n(logo.tile.height()), n(logo.tileRadius),
+             kPanel.name())
+        .arg(n(logo.ring.center().x()), n(logo.ring.center().y()), n(logo.ring.width() / 2), kAccent.name(),
+             n(logo.ringWidth))
+        .arg(n(logo.cap.x()), n(logo.cap.y()), n(logo.cap.width()), n(logo.cap.height()), n(logo.capRadius),
+             kText.name(), n(logo.capWidth));
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The window and tray icon.
+void RenderProgramIcon()
+{
+    const QImage icon = RenderLogo(64);
     // ".ico" for the window and tray; the image reader recognises the PNG data
     // whatever the name says.
     for (const char* name : {"DeviceDriver.ico", "orva87.png"}) {
@@ -562,12 +615,32 @@ void RenderProgramIcon()
     }
 }
 
+// The application icon of the desktop entry, as an icon theme folder holds
+// it: <size>x<size>/apps/orva87.png for the sizes menus, docks and software
+// centres ask for, and scalable/apps/orva87.svg.
+void RenderThemeIcons(const QString& theme)
+{
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = QString("%1/%2x%2/apps/orva87.png").arg(theme).arg(size);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!RenderLogo(size).save(path, "PNG")) {
+            std::fprintf(stderr, "make_skin: cannot write %s\n", qPrintable(path));
+            g_ok = false;
+        }
+    }
+    const QString svg = theme + "/scalable/apps/orva87.svg";
+    if (!WriteFile(svg, LogoSvg().toUtf8())) {
+        std::fprintf(stderr, "make_skin: cannot write %s\n", qPrintable(svg));
+        g_ok = false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_skin <skin folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_skin <skin folder> [<icon theme folder>]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -579,5 +652,7 @@ int main(int argc, char** argv)
     RenderBackgrounds();
     RenderProgramIcon();
     RenderLoadingAnimation();
+    if (argc == 3)
+        RenderThemeIcons(QString::fromLocal8Bit(argv[2]));
     return g_ok ? 0 : 1;
 }
