@@ -259,7 +259,7 @@ TEST_F(MainWindow, CaptionsFitTheirAreasInBothLanguages)
         std::vector<int> texts;
         int padding; // the control's own margins around its text
     } captions[] = {
-        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61, 62}, 4},    {123, {150}, 4},  {125, {151}, 24 + 8},
+        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61, 62, 380}, 4},   {123, {150}, 4},  {125, {151}, 24 + 8},
         {127, {153}, 12},              {128, {156}, 12},     {129, {157}, 12},
     };
     for (int32_t language : {1033, 2052}) {
