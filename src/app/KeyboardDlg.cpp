@@ -9,19 +9,21 @@
 #include "app/ProductConfigApply.h"
 #include "app/SettingsIds.h"
 #include "base/Trace.h"
-#include "shell/AuxiliaryWindows.h"
-#include "shell/CUIMessageBox.h"
-#include "shell/TaskIds.h"
-#include "shell/WindowMessages.h"
 #include "device/HidDeviceManager.h"
+#include "lighting/LightingIds.h"
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/ProductNames.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "platform/UiLanguage.h"
+#include "profiles/ProfileIds.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/KeyboardCommands.h"
+#include "shell/AuxiliaryWindows.h"
+#include "shell/CUIMessageBox.h"
+#include "shell/TaskIds.h"
+#include "shell/WindowMessages.h"
 #include "store/LightFrameDatabase.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CCheckButton.h"
@@ -74,13 +76,6 @@ constexpr int kStoreMessage = 382;
 constexpr int kStoreCaption = 383;
 constexpr int kStoreWayOut = 384;
 } // namespace unreadable_texts
-
-// Keyboard pictures and sliders of pages that the device switch fills from
-// the layout.
-constexpr int kKeyPagePicture = 64;
-constexpr int kLightingPagePicture = 69;
-constexpr int kBrightnessSlider = 72;
-constexpr int kSpeedSlider = 74;
 
 // Virtual-key codes of the browser, volume, media and launch keys.
 constexpr int kFirstMediaKey = 166;
@@ -616,7 +611,8 @@ void KeyboardDlg::SwitchDevice()
         selection_.SetDevicePosition(devices_.FindDevice(match->vendorId, match->productId));
     }
     LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), selection_.Layout().functionFlags,
-                   LayoutPictures{FindControl<KeyboardCtrl>(kKeyPagePicture), FindControl<KeyboardCtrl>(kLightingPagePicture),
+                   LayoutPictures{FindControl<KeyboardCtrl>(profile_ids::kKeyPicture),
+                                  FindControl<KeyboardCtrl>(lighting_ids::kPicture),
                                   FindControl<KeyboardCtrl>(settings_ids::kKeyboardPicture)});
     if (MTabCtrl* tabs = TabControl()) {
         const bool legacy = !IsFramedDeviceType(type);
@@ -640,7 +636,8 @@ void KeyboardDlg::LoadSelectedLayoutCapabilities()
 {
     LayoutDefinition layout = selection_.Layout();
     LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), LayoutName()), layout,
-                           LightSliders{FindControl<MSlider>(kBrightnessSlider), FindControl<MSlider>(kSpeedSlider)});
+                           LightSliders{FindControl<MSlider>(lighting_ids::kBrightnessSlider),
+                                        FindControl<MSlider>(lighting_ids::kSpeedSlider)});
     selection_.Update([&](SelectionState& s) { s.layout = std::move(layout); });
 }
 
