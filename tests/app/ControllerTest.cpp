@@ -380,13 +380,13 @@ TEST_F(Controller, SettingsResetAsksThenResetsSettingsAndTheKeyboard)
     autostart_.SetAutostart(true);
 
     // Cancel changes nothing.
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(2); });
+    AnswerMessageBoxWhenOpen(2);
     window_->SendNotification(127, 2, 0, 0);
     EXPECT_EQ(settings_.ReadSettingInt(u"exit_mode"), 2);
     EXPECT_TRUE(autostart_.IsAutostartEnabled());
 
     // Confirmed: the wait dialog stays until the keyboard has been reset.
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    AnswerMessageBoxWhenOpen(1);
     window_->SendNotification(127, 2, 0, 0);
     EXPECT_FALSE(window_->WaitDialog().IsOpen());
     EXPECT_EQ(settings_.ReadSettingInt(u"exit_mode"), 0);
@@ -644,7 +644,7 @@ TEST_F(ControllerRouting, UpdateButtonsAskOrQueueTheDownload)
 
     // No software update: a message box, nothing queued.
     Modules().Forget();
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    AnswerMessageBoxWhenOpen(1);
     window_->SendNotification(128, 2, 0, 0);
     WaitIdle();
     EXPECT_FALSE(Modules().Called("DownloadSoftware"));
@@ -655,11 +655,11 @@ TEST_F(ControllerRouting, UpdateButtonsAskOrQueueTheDownload)
     EXPECT_TRUE(Modules().Called("DownloadSoftware"));
 
     // The firmware button asks either way; the second button declines.
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(2); });
+    AnswerMessageBoxWhenOpen(2);
     window_->SendNotification(129, 2, 0, 0);
     WaitIdle();
     EXPECT_FALSE(Modules().Called("DownloadFirmwareTool"));
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    AnswerMessageBoxWhenOpen(1);
     window_->SendNotification(129, 2, 0, 0);
     WaitIdle();
     EXPECT_TRUE(Modules().Called("DownloadFirmwareTool"));

@@ -160,7 +160,7 @@ TEST_F(MainWindow, SettingsResetReturnsToTheUsersLanguage)
     for (const auto& c : cases) {
         ::setenv("LC_ALL", c.locale, 1);
         Start({}, c.before);
-        QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+        AnswerMessageBoxWhenOpen(1);
         window_->SendNotification(127, 2, 0, 0);
         WaitIdle();
         EXPECT_EQ(window_->Context().languageId, c.after) << c.locale;
