@@ -5,6 +5,7 @@
 #include "app/SettingsIds.h"
 #include "definitions/KeyboardEntry.h"
 #include "macros/MacroPage.h"
+#include "lighting/LightingPage.h"
 #include "profiles/ProfilePage.h"
 #include "protocol/FactoryReset.h"
 #include "update/UpdateModule.h"
@@ -106,6 +107,7 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
     // lighting, music, updates, presence.
     modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<MacroPage>(context));
+    modules.Add(std::make_unique<LightingPage>(context));
     UpdateModule::Setup updates;
     updates.softwareButtonId = settings_ids::kSoftwareUpdateButton;
     updates.firmwareButtonId = settings_ids::kFirmwareUpdateButton;

@@ -88,6 +88,9 @@ public:
     // when the transaction cannot be committed.
     int AddKeyLights(const std::vector<KeyLight>& lights);
     bool DeleteKeyLights(int lightId);
+    // Replaces every row of the light id with the given rows in one
+    // transaction: either all of them are stored or the previous rows stay.
+    bool ReplaceKeyLights(int lightId, const std::vector<KeyLight>& lights);
     int ListKeyLights(int lightId, std::vector<KeyLight>& list);
 
     // Macros. AddMacro stores play_times 1, delay_type 1, delay_time 0.

@@ -2,6 +2,9 @@
 
 #include "store/StatementSteps.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 LightSetting ReadLightSetting(const SQLiteStatement& row)
@@ -157,6 +160,36 @@ bool ProfileDatabase::DeleteKeyLights(int lightId)
     std::lock_guard lock(lock_);
     return StepSucceeded(StepOnce(*this, "DELETE FROM t_key_light_data WHERE light_id = ?",
         [&](SQLiteStatement& s) { s.BindInt(1, lightId); }));
+}
+
+bool ProfileDatabase::ReplaceKeyLights(int lightId, const std::vector<KeyLight>& lights)
+{
+    std::lock_guard lock(lock_);
+    SQLiteAutoTransaction transaction(this);
+    bool succeeded = StepSucceeded(StepOnce(*this, "DELETE FROM t_key_light_data WHERE light_id = ?",
+        [&](SQLiteStatement& s) { s.BindInt(1, lightId); }));
+    // A whole keyboard in a few statements: the per-key lighting page stores
+    // every key of the slot after each click, on the UI thread.
+    constexpr size_t kRowsPerInsert = 100;
+    SQLiteStatement statement;
+    for (size_t first = 0; succeeded && first < lights.size(); first += kRowsPerInsert) {
+        const size_t count = std::min(kRowsPerInsert, lights.size() - first);
+        std::string sql = "INSERT INTO t_key_light_data(profile, light_id, key_code, key_rgb) VALUES (?, ?, ?, ?)";
+        for (size_t i = 1; i < count; ++i)
+            sql += ", (?, ?, ?, ?)";
+        succeeded = Prepare(statement, sql.c_str()) == SQLITE_OK;
+        for (size_t i = 0; succeeded && i < count; ++i) {
+            const KeyLight& light = lights[first + i];
+            const int column = static_cast<int>(4 * i);
+            statement.BindInt(column + 1, light.profile);
+            statement.BindInt(column + 2, light.light_id);
+            statement.BindInt(column + 3, light.key_code);
+            statement.BindInt(column + 4, light.key_rgb);
+        }
+        succeeded = succeeded && StepSucceeded(statement.Step());
+    }
+    statement.Finalize();
+    return CommitIf(transaction, succeeded);
 }
 
 int ProfileDatabase::ListKeyLights(int lightId, std::vector<KeyLight>& list)

@@ -12,8 +12,10 @@
 #include "ui/CDeviceCtrl.h"
 #include "ui/CRecordList.h"
 #include "ui/DListBox.h"
+#include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
+#include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/MenuWnd.h"
@@ -108,6 +110,19 @@ std::string ListState(MControl* control)
         for (size_t i = 0; i < records.size(); ++i)
             out << (i ? "," : "") << "(" << Quote(records[i].text) << "," << records[i].type << ","
                 << records[i].value << "," << records[i].delay << ")";
+        out << "]";
+    } else if (auto* picture = dynamic_cast<KeyboardCtrl*>(control)) {
+        out << " mode=" << picture->GetKeyboardCtrlMode() << " selected=" << picture->GetSelectedKey()
+            << " colours=[";
+        bool first = true;
+        for (const KeyboardCtrl::KeyItem& key : picture->GetKeyItems()) {
+            if (key.color == 0)
+                continue;
+            char entry[32];
+            std::snprintf(entry, sizeof entry, "%s0x%02X:%08X", first ? "" : ",", key.code, key.color);
+            out << entry;
+            first = false;
+        }
         out << "]";
     } else if (auto* selector = dynamic_cast<CDeviceCtrl*>(control)) {
         const auto devices = selector->GetDevices();
@@ -239,6 +254,34 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
         if (target)
             error_ = "control " + std::to_string(numbers[0]) + " has no items";
         return false;
+    }
+    if (command == "slide") {
+        if (!needNumbers(1, 2, 2))
+            return false;
+        MControl* target = control(numbers[0]);
+        auto* slider = dynamic_cast<MSlider*>(target);
+        if (target && !slider)
+            error_ = "control " + std::to_string(numbers[0]) + " is no slider";
+        const int pos = static_cast<int>(numbers[1]);
+        return slider && act([slider, pos] { slider->PerformSlide(pos); });
+    }
+    if (command == "key") {
+        // key <picture id> <hid code> [right]
+        const bool right = words.size() == 4 && words[3] == "right";
+        int64_t id = 0;
+        int64_t code = 0;
+        if (words.size() != (right ? 4u : 3u) || !ParseNumber(words[1], id) || !ParseNumber(words[2], code)) {
+            error_ = "key <picture id> <hid code> [right]";
+            return false;
+        }
+        MControl* target = control(id);
+        auto* picture = dynamic_cast<KeyboardCtrl*>(target);
+        if (target && !picture)
+            error_ = "control " + std::to_string(id) + " is no keyboard picture";
+        const auto key = static_cast<uint32_t>(code);
+        if (right)
+            return picture && act([picture, key] { picture->PerformKeyRightClick(key); });
+        return picture && act([picture, key] { picture->PerformKeyClick(key); });
     }
     if (command == "edit") {
         // The text may be empty: "edit 63" ends an edit with nothing typed.

@@ -1,0 +1,477 @@
+#include "lighting/LightingPage.h"
+
+#include "base/Numbers.h"
+#include "base/Trace.h"
+#include "lighting/LightingIds.h"
+#include "protocol/LightingCommands.h"
+#include "shell/PageContext.h"
+#include "shell/PageLinks.h"
+#include "shell/RouteTable.h"
+#include "shell/Selection.h"
+#include "shell/TaskIds.h"
+#include "shell/TaskSink.h"
+#include "shell/TaskTable.h"
+#include "shell/TextCatalogue.h"
+#include "store/LightFrameDatabase.h"
+#include "store/ProfileDatabase.h"
+#include "ui/CArea.h"
+#include "ui/DListBox.h"
+#include "ui/KeyboardCtrl.h"
+#include "ui/MButton.h"
+#include "ui/MComboBox.h"
+#include "ui/MDialog.h"
+#include "ui/MSlider.h"
+#include "ui/MText.h"
+
+using namespace lighting_ids;
+
+namespace {
+
+// Until a layout gives the sliders their maxima.
+constexpr int kInitialSliderMax = 4;
+constexpr int kInitialSliderPos = 3;
+constexpr int kGainMax = 200;
+constexpr int kInitialGain = 100;
+constexpr float kGainDivisor = 50.0f;
+constexpr int kIntervals[] = {33, 66, 99};
+
+} // namespace
+
+LightingPage::LightingPage(PageContext& context) : PageModule(context) {}
+
+LightingPage::~LightingPage() = default;
+
+void LightingPage::Link(PageLinks& links)
+{
+    links.loadLightModes = [this] { LoadLightModes(); };
+    links.sendLightMode = [this] { SendLightMode(); };
+    links.endPerKeyEdit = [this] { EndCustomEditOnLeave(); };
+    links.selectFirstCustomSlot = [this] { SelectFirstCustomSlot(); };
+}
+
+void LightingPage::DeclareRoutes(RouteTable& routes)
+{
+    routes.AddControl(kModeList, RouteTable::kAnyCode, Name(), [this](int, int code, WParam, LParam) -> LResult {
+        if (code != kNotifyClick)
+            return 0;
+        SelectLightMode();
+        return 1;
+    });
+    routes.AddControl(kPicture, RouteTable::kAnyCode, Name(), [this](int, int code, WParam key, LParam) -> LResult {
+        if (code != kNotifyClick || (currentModeFlags_ & kLightModeCustom) == 0)
+            return 0;
+        ClickCustomKey(static_cast<uint32_t>(key));
+        return 1;
+    });
+    routes.AddControl(kBrightnessSlider, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
+        ChangeBrightness();
+        return 1;
+    });
+    routes.AddControl(kSpeedSlider, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
+        ChangeSpeed();
+        return 1;
+    });
+    routes.AddControl(kCustomSlotList, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
+        ChangeCustomSlot();
+        return 1;
+    });
+    routes.AddControl(kApplyButton, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
+        ToggleCustomEdit();
+        return 1;
+    });
+}
+
+void LightingPage::RegisterTasks(TaskTable& tasks)
+{
+    tasks.Register(tasks::kSendLightMode, Name(), [this] { SendLightMode(); }, true);
+}
+
+void LightingPage::Build()
+{
+    MDialog& window = context_.window;
+    MControl* page = window.FindControl(kPage);
+    auto* modeFrame = window.CreateControl<CArea>(kModeFrame, {}, {}, page);
+    if (modeFrame)
+        modeFrame->SetTransparent(20, 20, MakeRgb(55, 55, 55));
+    modeList_ = window.CreateControl<DListBox>(kModeList, {}, {}, page);
+    picture_ = window.CreateControl<KeyboardCtrl>(kPicture, {}, {}, page);
+    auto* controlsFrame = window.CreateControl<CArea>(kControlsFrame, {}, {}, page);
+    if (controlsFrame)
+        controlsFrame->SetTransparent(20, 20, MakeRgb(55, 55, 55));
+
+    window.CreateControl<MText>(kBrightnessLabel, {}, {}, page);
+    brightness_ = window.CreateControl<MSlider>(kBrightnessSlider, {}, {}, page);
+    window.CreateControl<MText>(kSpeedLabel, {}, {}, page);
+    speed_ = window.CreateControl<MSlider>(kSpeedSlider, {}, {}, page);
+    for (MSlider* slider : {brightness_, speed_}) {
+        if (slider) {
+            slider->SetRange(0, kInitialSliderMax);
+            slider->SetPos(kInitialSliderPos);
+        }
+    }
+    slots_ = window.CreateControl<MComboBox>(kCustomSlotList, {}, {}, page);
+    if (slots_) {
+        slots_->SetImage(u"img_combobox.png", 4);
+        for (int slot = 0; slot < kCustomSlots; ++slot)
+            slots_->AddString(Text(), slot);
+        slots_->SetCurSel(0);
+    }
+    apply_ = window.CreateControl<MButton>(kApplyButton, {}, {}, page);
+    if (apply_)
+        apply_->SetImage(u"btn_apply.png", 4);
+
+    window.CreateControl<MText>(kMusicStyleLabel, {}, {}, page);
+    musicStyle_ = window.CreateControl<MComboBox>(kMusicStyleList, {}, {}, page);
+    window.CreateControl<MText>(kGainLabel, {}, {}, page);
+    gain_ = window.CreateControl<MSlider>(kGainSlider, {}, {}, page);
+    window.CreateControl<MText>(kIntervalLabel, {}, {}, page);
+    interval_ = window.CreateControl<MComboBox>(kIntervalList, {}, {}, page);
+    if (musicStyle_) {
+        musicStyle_->SetImage(u"img_combobox.png", 4);
+        musicStyle_->AddString(Text(), 1);
+        musicStyle_->AddString(Text(), 2);
+        musicStyle_->SetCurSel(0);
+    }
+    if (gain_) {
+        gain_->SetRange(0, kGainMax);
+        gain_->SetPos(kInitialGain);
+    }
+    if (interval_) {
+        interval_->SetImage(u"img_combobox.png", 4);
+        for (int ms : kIntervals)
+            interval_->AddString(AsciiToText(std::to_string(ms) + "ms"), ms);
+        interval_->SetCurSel(0);
+    }
+    // Until a mode is shown only the sliders' group is there.
+    ShowGroup({kCustomSlotList, kApplyButton}, false);
+    ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList}, false);
+    RefreshTexts();
+}
+
+void LightingPage::Place(int w, int h)
+{
+    MDialog& window = context_.window;
+    auto place = [&](int id, int left, int top, int right, int bottom) {
+        if (MControl* control = window.FindControl(id))
+            control->SetRect(left, top, right, bottom);
+    };
+    // The keyboard picture is placed by the layout loader.
+    place(kModeFrame, 60, 60, 260, h - 1);
+    place(kModeList, 60, 60, 260, h - 1);
+    place(kControlsFrame, 280, h - 250, w - 1, h - 1);
+    place(kBrightnessLabel, 620, h - 230, 780, h - 200);
+    place(kBrightnessSlider, 622, h - 200, 858, h - 150);
+    place(kSpeedLabel, 620, h - 150, 780, h - 120);
+    place(kSpeedSlider, 622, h - 120, 858, h - 70);
+    place(kCustomSlotList, 350, h - 200, 588, h - 170);
+    place(kApplyButton, 350, h - 150, 588, h - 120);
+    place(kMusicStyleLabel, 620, h - 230, 780, h - 200);
+    place(kMusicStyleList, 622, h - 200, 858, h - 170);
+    place(kGainLabel, 620, h - 164, 780, h - 134);
+    place(kGainSlider, 622, h - 134, 858, h - 84);
+    place(kIntervalLabel, 620, h - 84, 780, h - 54);
+    place(kIntervalList, 622, h - 54, 858, h - 24);
+}
+
+void LightingPage::OnKeyboardSwitched()
+{
+    // The keyboard takes one byte per value: a maximum beyond it would offer
+    // positions that wrap around on the keyboard.
+    const LayoutDefinition layout = context_.selection.Layout();
+    if (brightness_)
+        brightness_->SetRange(0, SliderMaximum(layout.brightnessMax));
+    if (speed_)
+        speed_->SetRange(0, SliderMaximum(layout.speedMax));
+}
+
+void LightingPage::OnPageShown(int pageItem)
+{
+    if (pageItem == kPageItem)
+        SelectLightMode();
+}
+
+void LightingPage::RefreshTexts()
+{
+    const TextCatalogue& texts = context_.texts;
+    MDialog& window = context_.window;
+    auto setText = [&](int id, int text) {
+        if (MControl* control = window.FindControl(id))
+            control->SetText(texts.LoadText(text));
+    };
+    setText(kBrightnessLabel, lighting_texts::kBrightness);
+    setText(kSpeedLabel, lighting_texts::kSpeed);
+    setText(kMusicStyleLabel, lighting_texts::kMusicStyle);
+    setText(kGainLabel, lighting_texts::kGain);
+    setText(kIntervalLabel, lighting_texts::kInterval);
+    setText(kApplyButton, customEdit_ ? lighting_texts::kFinishEditing : lighting_texts::kApply);
+    if (slots_) {
+        // The list keeps its selection: only the captions change.
+        const int selected = slots_->GetCurSel();
+        slots_->DeleteAllItems();
+        for (int slot = 0; slot < kCustomSlots; ++slot)
+            slots_->AddString(texts.LoadText(lighting_texts::kCustomSlot) + AsciiToText(" " + std::to_string(slot + 1)), slot);
+        slots_->SetCurSel(selected < 0 ? 0 : selected);
+    }
+    if (musicStyle_) {
+        const int selected = musicStyle_->GetCurSel();
+        musicStyle_->DeleteAllItems();
+        musicStyle_->AddString(texts.LoadText(lighting_texts::kRhythm), 1);
+        musicStyle_->AddString(texts.LoadText(lighting_texts::kSpectrum), 2);
+        musicStyle_->SetCurSel(selected < 0 ? 0 : selected);
+    }
+    if (modeList_) {
+        std::lock_guard guard(modeTextsLock_);
+        for (size_t i = 0; i < modeTexts_.size(); ++i)
+            modeList_->ModifyItemString(static_cast<int>(i), texts.LoadText(modeTexts_[i]));
+    }
+}
+
+void LightingPage::LoadLightModes()
+{
+    if (!modeList_)
+        return;
+    const SelectionState s = context_.selection.Get();
+    const LightModeList list = LoadLightModeList(context_.profiles, s.lightProfile, s.layout, s.deviceType);
+    {
+        std::lock_guard guard(modeTextsLock_);
+        modeList_->DeleteAllItems();
+        modeTexts_.clear();
+        for (const LightModeItem& item : list.items) {
+            modeList_->AddString(context_.texts.LoadText(item.textId), item.mode);
+            modeTexts_.push_back(item.textId);
+        }
+    }
+    currentLightMode_ = list.activeMode;
+    int selected = -1;
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        if (list.items[i].mode == list.activeMode)
+            selected = static_cast<int>(i);
+    }
+    modeList_->SetCurSel(selected);
+    ShowLightMode();
+}
+
+void LightingPage::ShowLightMode()
+{
+    if (!modeList_ || !picture_ || !brightness_ || !speed_ || !apply_)
+        return;
+    currentLightMode_ = modeList_->GetCurSel() >= 0 ? static_cast<int32_t>(modeList_->GetCurData()) : 0;
+    const int32_t lightProfile = context_.selection.LightProfile();
+    LightSetting setting;
+    if (!context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
+        return;
+    const LightModeView view = ViewOfLightMode(setting);
+    currentModeFlags_ = setting.config_func;
+    context_.profiles.SetActiveLightMode(lightProfile, currentLightMode_);
+    picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
+
+    // The sliders and the music controls share one region: a music mode
+    // shows its own controls there.
+    const bool sliders = !view.musicShown;
+    ShowGroup({kBrightnessLabel, kBrightnessSlider}, sliders && view.brightnessShown);
+    brightness_->SetPos(view.brightness);
+    ShowGroup({kSpeedLabel, kSpeedSlider}, sliders && view.speedShown);
+    speed_->SetPos(view.speed);
+    if (view.speedShown)
+        picture_->SetLightSpeed(view.speed);
+
+    if (view.customShown) {
+        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
+        picture_->SetKeyColorDisplay(true);
+        picture_->SetLightModeColor(0, 0);
+        ShowGroup({kCustomSlotList, kApplyButton}, true);
+        customEdit_ = false;
+        apply_->SetText(context_.texts.LoadText(lighting_texts::kApply));
+        EnableGroup({kBrightnessSlider, kCustomSlotList}, true);
+        picture_->SetEnabled(false);
+        LoadSlotColours();
+    } else {
+        picture_->SetKeyColorDisplay(false);
+        ShowGroup({kCustomSlotList, kApplyButton}, false);
+        picture_->SetEnabled(true);
+    }
+    if (view.musicShown)
+        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
+    ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList},
+              view.musicShown);
+    if (view.previewFrames)
+        picture_->SetLightModeData(LoadPreviewFrames(context_.lightFrames, currentLightMode_));
+}
+
+void LightingPage::SelectLightMode()
+{
+    if (!picture_)
+        return;
+    picture_->SetEnabled(true);
+    ShowLightMode();
+    const int32_t flags = currentModeFlags_;
+    if ((flags & kLightModeCustom) != 0) {
+        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
+        picture_->SetEnabled(false);
+    } else if ((flags & kLightModeMusic) != 0) {
+        // Music modes are driven by level reports alone.
+        ReadMusicSettings();
+        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
+        return;
+    } else {
+        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
+    }
+    context_.tasks.Queue(tasks::kSendLightMode);
+    context_.tasks.ShowWait();
+}
+
+void LightingPage::ChangeBrightness()
+{
+    const int32_t lightProfile = context_.selection.LightProfile();
+    LightSetting setting;
+    if (!brightness_ || !context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
+        return;
+    setting.brightness = brightness_->GetPos();
+    context_.profiles.UpdateLightSetting(lightProfile, currentLightMode_, setting);
+    // A task already waiting sends the value just stored.
+    if (context_.tasks.IsIdle()) {
+        context_.tasks.Queue(tasks::kSendLightMode);
+        context_.tasks.ShowWait();
+    }
+}
+
+void LightingPage::ChangeSpeed()
+{
+    const int32_t lightProfile = context_.selection.LightProfile();
+    LightSetting setting;
+    if (!speed_ || !context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
+        return;
+    setting.speed = speed_->GetPos();
+    picture_->SetLightSpeed(setting.speed);
+    context_.profiles.UpdateLightSetting(lightProfile, currentLightMode_, setting);
+    if (context_.tasks.IsIdle()) {
+        context_.tasks.Queue(tasks::kSendLightMode);
+        context_.tasks.ShowWait();
+    }
+}
+
+void LightingPage::SendLightMode()
+{
+    const int32_t slot = CustomSlot();
+    Commands().SendLightMode({context_.selection.LightProfile(), currentLightMode_, slot});
+}
+
+void LightingPage::LoadSlotColours()
+{
+    if (!picture_)
+        return;
+    for (const KeyColour& key : LoadCustomSlot(context_.profiles, CustomSlot()))
+        picture_->SetKeyColor(key.code, key.colour);
+}
+
+void LightingPage::ToggleCustomEdit()
+{
+    if (!picture_ || !apply_)
+        return;
+    const int32_t slot = CustomSlot();
+    if (!customEdit_) {
+        apply_->SetText(context_.texts.LoadText(lighting_texts::kFinishEditing));
+        ClearCustomSlot(context_.profiles, slot);
+        picture_->SetLightModeColor(0, 0);
+        EnableGroup({kModeList, kBrightnessSlider, kCustomSlotList}, false);
+        picture_->SetEnabled(true);
+        Commands().SendCustomLightBegin(slot);
+        customEdit_ = true;
+        return;
+    }
+    apply_->SetText(context_.texts.LoadText(lighting_texts::kApply));
+    EnableGroup({kModeList, kBrightnessSlider, kCustomSlotList}, true);
+    picture_->SetEnabled(false);
+    Commands().SendCustomLightEnd(slot);
+    customEdit_ = false;
+}
+
+void LightingPage::ClickCustomKey(uint32_t keyCode)
+{
+    if (!picture_)
+        return;
+    const int32_t slot = CustomSlot();
+    const std::vector<KeyboardCtrl::KeyItem> items = picture_->GetKeyItems();
+    std::vector<KeyColour> keys;
+    keys.reserve(items.size());
+    bool known = false;
+    for (const KeyboardCtrl::KeyItem& item : items) {
+        keys.push_back({item.code, item.color});
+        known = known || item.code == keyCode;
+    }
+    if (!StoreCustomSlot(context_.profiles, context_.selection.LightProfile(), slot, keys))
+        Trace("lighting", "custom slot %d could not be stored; it keeps its previous keys", slot + 1);
+    // A click beside the keys names no key: the keyboard gets nothing.
+    if (keyCode != 0 && known)
+        Commands().SendCustomLightKey(keyCode, picture_->GetKeyColor(keyCode) != 0);
+}
+
+void LightingPage::ChangeCustomSlot()
+{
+    if (!picture_)
+        return;
+    const LightSelection selection{context_.selection.LightProfile(), currentLightMode_, CustomSlot()};
+    if (!Commands().SendLightModeForSlot(selection))
+        return;
+    picture_->SetLightModeColor(0, 0);
+    LoadSlotColours();
+}
+
+void LightingPage::EndCustomEditOnLeave()
+{
+    if (!customEdit_)
+        return;
+    customEdit_ = false;
+    if (apply_)
+        apply_->SetText(context_.texts.LoadText(lighting_texts::kApply));
+    EnableGroup({kModeList, kBrightnessSlider, kCustomSlotList}, true);
+    if (picture_)
+        picture_->SetEnabled(false);
+    Commands().SendCustomLightEnd(CustomSlot());
+}
+
+void LightingPage::SelectFirstCustomSlot()
+{
+    if (slots_)
+        slots_->SetCurSel(0);
+}
+
+int32_t LightingPage::CustomSlot() const
+{
+    const int selected = slots_ ? slots_->GetCurSel() : 0;
+    return selected < 0 ? 0 : selected;
+}
+
+LightingCommands LightingPage::Commands() const
+{
+    const SelectionState s = context_.selection.Get();
+    return LightingCommands(context_.profiles, KeyboardCommands(context_.devices, s.deviceType, s.devicePosition));
+}
+
+void LightingPage::ShowGroup(std::initializer_list<int> ids, bool visible)
+{
+    for (int id : ids) {
+        if (MControl* control = context_.window.FindControl(id))
+            control->SetVisible(visible);
+    }
+}
+
+void LightingPage::EnableGroup(std::initializer_list<int> ids, bool enabled)
+{
+    for (int id : ids) {
+        if (MControl* control = context_.window.FindControl(id))
+            control->SetEnabled(enabled);
+    }
+}
+
+void LightingPage::ReadMusicSettings()
+{
+    if (musicStyle_)
+        music_.style = static_cast<int32_t>(musicStyle_->GetCurData());
+    if (gain_)
+        music_.gain = static_cast<float>(gain_->GetPos()) / kGainDivisor;
+    if (interval_) {
+        if (const int64_t ms = interval_->GetCurData(); ms != 0)
+            music_.intervalMs = static_cast<int32_t>(ms);
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "lighting/LightSettings.h"
+#include "shell/PageModule.h"
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <vector>
+
+class DListBox;
+class KeyboardCtrl;
+class LightingCommands;
+class MComboBox;
+class MControl;
+class MSlider;
+
+// The lighting page: the keyboard's light modes with brightness and speed, a
+// preview of each built-in effect on the keyboard picture, the three custom
+// slots of per-key colours with their live editing on a legacy keyboard, and
+// the controls of the music modes. It runs task 7, which sends the stored
+// setting of the mode shown.
+//
+// Threads: LoadLightModes, ShowLightMode and SendLightMode also run on the
+// worker (device ready, factory reset, task 7); everything else on the UI
+// thread. The current mode and its flags are atomics because the music
+// capture reads them.
+class LightingPage : public PageModule {
+public:
+    explicit LightingPage(PageContext& context);
+    ~LightingPage() override;
+
+    std::string Name() const override { return "lighting"; }
+    void Link(PageLinks& links) override;
+    void DeclareRoutes(RouteTable& routes) override;
+    void RegisterTasks(TaskTable& tasks) override;
+    void Build() override;
+    void Place(int width, int height) override;
+    void OnKeyboardSwitched() override;
+    void OnPageShown(int pageItem) override;
+    void RefreshTexts() override;
+
+    // Seeds the light profile's settings when it has none, fills the mode
+    // list with the modes the keyboard is offered and shows the active one.
+    void LoadLightModes();
+    // Makes the listed selection the current mode and sets the page up for
+    // it; a mode without a stored setting leaves the page as it was.
+    void ShowLightMode();
+    // The user picked a mode, or entered the page: show it and, unless it is a
+    // music mode, queue task 7 behind the wait dialog.
+    void SelectLightMode();
+    void ChangeBrightness();
+    void ChangeSpeed();
+    // Task 7 and the end of device ready.
+    void SendLightMode();
+
+    // Per-key colours of the custom slots.
+    void LoadSlotColours();
+    void ToggleCustomEdit();
+    void ClickCustomKey(uint32_t keyCode);
+    void ChangeCustomSlot();
+    // Leaving the page while editing: the keyboard is told that editing ends.
+    void EndCustomEditOnLeave();
+    void SelectFirstCustomSlot();
+
+    int32_t CurrentLightMode() const { return currentLightMode_.load(); }
+    int32_t CurrentModeFlags() const { return currentModeFlags_.load(); }
+    bool IsCustomEditing() const { return customEdit_; }
+    const MusicSettings& Music() const { return music_; }
+
+private:
+    int32_t CustomSlot() const;
+    LightingCommands Commands() const;
+    void ShowGroup(std::initializer_list<int> ids, bool visible);
+    void EnableGroup(std::initializer_list<int> ids, bool enabled);
+    void ReadMusicSettings();
+
+    DListBox* modeList_ = nullptr;
+    KeyboardCtrl* picture_ = nullptr;
+    MSlider* brightness_ = nullptr;
+    MSlider* speed_ = nullptr;
+    MComboBox* slots_ = nullptr;
+    MControl* apply_ = nullptr;
+    MComboBox* musicStyle_ = nullptr;
+    MSlider* gain_ = nullptr;
+    MComboBox* interval_ = nullptr;
+
+    // The text id of each mode list item, for a change of language.
+    mutable std::mutex modeTextsLock_;
+    std::vector<int32_t> modeTexts_;
+    std::atomic<int32_t> currentLightMode_{0};
+    std::atomic<int32_t> currentModeFlags_{0};
+    std::atomic<bool> customEdit_{false};
+    MusicSettings music_;
+};
