@@ -84,6 +84,11 @@ void CustomKeyDlg::InitUI()
         label->SetAlignment(MControlFont::kAlignCenter);
         label->SetVAlignment(MControlFont::kVAlignCenter);
     }
+    if (auto* arrow = CreateControl<MText>(kArrow, {170, 130, 200, 198}, u"\u2192")) {
+        arrow->SetFontSize(20);
+        arrow->SetAlignment(MControlFont::kAlignCenter);
+        arrow->SetVAlignment(MControlFont::kVAlignCenter);
+    }
     CreateControl<MText>(kKindCaption, {}, texts_.LoadText(kTextKind));
     if (auto* kind = CreateControl<MComboBox>(kKindList, {})) {
         kind->SetImage(u"img_combobox.png", 4);

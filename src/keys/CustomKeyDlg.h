@@ -27,6 +27,8 @@ public:
     static constexpr int kKindList = 36;
     static constexpr int kChoiceList = 37;
     static constexpr int kOkButton = 44;
+    // Between the key and the choice: the key becomes the choice.
+    static constexpr int kArrow = 38;
 
     static constexpr int32_t kMacroMode = 3;
     static constexpr int32_t kShortcutMode = 7;

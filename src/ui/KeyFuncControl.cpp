@@ -22,9 +22,9 @@ constexpr int kChipGap = 6;
 constexpr int kChipMinWidth = 46;
 constexpr int kIconSize = 18;
 
-QFont TabFont()
+QFont TabFont(int pixels = 13)
 {
-    QFont font = theme::Font(13);
+    QFont font = theme::Font(pixels);
     font.setBold(true);
     return font;
 }
@@ -154,13 +154,39 @@ void KeyFuncControl::Pick(Place place)
     Notify(kNotifyClick, static_cast<WParam>(picked_->value));
 }
 
+int KeyFuncControl::TabFontPixels() const
+{
+    // Every tab stays in view: the font shrinks a little on a narrow picker.
+    const int room = (GetWidget() ? GetWidget()->width() : 0) - kMargin - TabsLeft();
+    for (int pixels = 13; pixels > 10; --pixels) {
+        const QFontMetrics metrics(TabFont(pixels));
+        int width = 0;
+        for (const Group& group : groups_)
+            width += metrics.horizontalAdvance(ToQString(group.title)) + 2 * TabPadding(pixels) + kTabGap;
+        if (width <= room)
+            return pixels;
+    }
+    return 10;
+}
+
+int KeyFuncControl::TabsLeft() const
+{
+    return kMargin + (Image().IsNull() ? 0 : kIconSize + 10);
+}
+
+int KeyFuncControl::TabPadding(int pixels)
+{
+    return pixels >= 13 ? 12 : 8;
+}
+
 std::vector<QRect> KeyFuncControl::TabRects() const
 {
     std::vector<QRect> rects;
-    const QFontMetrics metrics(TabFont());
-    int x = kMargin + (Image().IsNull() ? 0 : kIconSize + 10);
+    const int pixels = TabFontPixels();
+    const QFontMetrics metrics(TabFont(pixels));
+    int x = TabsLeft();
     for (const Group& group : groups_) {
-        const int width = metrics.horizontalAdvance(ToQString(group.title)) + 24;
+        const int width = metrics.horizontalAdvance(ToQString(group.title)) + 2 * TabPadding(pixels);
         rects.emplace_back(x, kTabTop, width, kTabHeight);
         x += width + kTabGap;
     }
@@ -261,7 +287,7 @@ void KeyFuncControl::Paint(QPainter& painter)
         Image().Draw(painter, QRect(kMargin, kTabTop + (kTabHeight - kIconSize) / 2, kIconSize, kIconSize), 0);
 
     // Group tabs; the group holding the marked item carries a dot.
-    painter.setFont(TabFont());
+    painter.setFont(TabFont(TabFontPixels()));
     const std::vector<QRect> tabs = TabRects();
     for (size_t i = 0; i < tabs.size(); ++i) {
         const bool current = static_cast<int>(i) == curGroup_;

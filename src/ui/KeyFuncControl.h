@@ -68,6 +68,9 @@ private:
         int group;
         int item;
     };
+    int TabFontPixels() const;
+    int TabsLeft() const;
+    static int TabPadding(int pixels);
     std::vector<QRect> TabRects() const;
     std::vector<QRect> ChipRects(int group) const;
     std::optional<Place> Find(int32_t value, int32_t value2, int32_t value3) const;

@@ -541,38 +541,61 @@ void KeyboardCtrl::Paint(QPainter& painter)
     }
 }
 
+namespace {
+
+// What a marked key shows of its new function: the keys of a shortcut
+// ("Switch windows (Alt+Tab)" shows "Alt+Tab"), else the whole label.
+QString ShortLabel(const Text& line, const Text& title)
+{
+    const QString label = ToQString(line.empty() ? title : line);
+    const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+    if (label.endsWith(QLatin1Char(')')) && open > 0)
+        return label.mid(open + 1, label.size() - open - 2);
+    return label;
+}
+
+} // namespace
+
 void KeyboardCtrl::PaintMarks(QPainter& painter) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont badgeFont = theme::Font(10);
-    badgeFont.setBold(true);
-    painter.setFont(badgeFont);
-    const QFontMetrics metrics(badgeFont);
-    QColor tint = theme::kAccent;
-    tint.setAlpha(70);
+    QFont legendFont = theme::Font(9);
+    QFont labelFont = theme::Font(11);
+    labelFont.setBold(true);
+    const QFontMetrics legendMetrics(legendFont);
+    const QColor face(0x0e, 0x3a, 0x50);
+    const QColor labelColour(0x9b, 0xe4, 0xff);
     for (const KeyItem& key : keys_) {
         const bool selected = key.code == shownSelection_;
         if ((!key.checked && !selected) || key.rect.IsEmpty())
             continue;
         const QRectF cap = CapRect(key).adjusted(1, 1, -1, -1);
         if (key.checked) {
-            // Tinted cap, accent rim and, on a strip at the foot, the short
-            // label of the key's new function: readable without hovering.
+            // A marked key covers its legend: the key's own name small at the
+            // top, its new function large below, readable without hovering.
             painter.setPen(QPen(theme::kAccent, 1.6));
-            painter.setBrush(tint);
+            painter.setBrush(face);
             painter.drawRoundedRect(cap, 4, 4);
-            const QString label = ToQString(key.tipLine.empty() ? key.tipTitle : key.tipLine);
-            if (!label.isEmpty()) {
-                const double stripHeight = std::min(cap.height() * 0.42, metrics.height() + 2.0);
-                const QRectF strip(cap.left() + 1.5, cap.bottom() - stripHeight - 1.5, cap.width() - 3, stripHeight);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(theme::kAccent);
-                painter.drawRoundedRect(strip, 3, 3);
-                painter.setPen(QColor(0x0b, 0x1a, 0x24));
-                painter.drawText(strip.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                                 metrics.elidedText(label, Qt::ElideRight, int(strip.width()) - 4));
+            const QRectF inner = cap.adjusted(3, 2, -3, -2);
+            painter.setFont(legendFont);
+            painter.setPen(theme::kTextDim);
+            const QRectF top(inner.left(), inner.top(), inner.width(), legendMetrics.height());
+            painter.drawText(top, Qt::AlignCenter | Qt::TextSingleLine,
+                             legendMetrics.elidedText(ToQString(key.name), Qt::ElideRight, int(inner.width())));
+            const QRectF rest(inner.left(), top.bottom(), inner.width(), inner.bottom() - top.bottom());
+            const QString label = ShortLabel(key.tipLine, key.tipTitle);
+            // The largest size up to 11 pixels that fits, then elided.
+            QFont fitted = labelFont;
+            for (int size = 11; size > 8; --size) {
+                fitted.setPixelSize(size);
+                if (QFontMetrics(fitted).horizontalAdvance(label) <= inner.width())
+                    break;
             }
+            painter.setFont(fitted);
+            painter.setPen(labelColour);
+            painter.drawText(rest, Qt::AlignCenter | Qt::TextSingleLine,
+                             QFontMetrics(fitted).elidedText(label, Qt::ElideRight, int(inner.width())));
         }
         if (selected) {
             painter.setBrush(Qt::NoBrush);

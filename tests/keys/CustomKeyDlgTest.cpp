@@ -33,6 +33,7 @@ public:
         QTimer timer;
         timer.setInterval(5);
         size_t next = 0;
+        bool busy = false;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             // A message box over the dialog is answered first.
             if (auto* box = dynamic_cast<MDialog*>(MWindow::FindByTitle(CUIMessageBox::kWindowTitle));
@@ -42,9 +43,15 @@ public:
                 return;
             }
             CustomKeyDlg* dialog = CustomKeyDlg::FindOpen();
-            if (!dialog || next >= steps.size())
+            if (!dialog || next >= steps.size() || busy)
                 return;
-            steps[next++](*dialog);
+            // From a turn of its own: a step that opens a message box runs
+            // its loop there, while this timer goes on answering.
+            busy = true;
+            QTimer::singleShot(0, [&, dialog, step = steps[next++]] {
+                step(*dialog);
+                busy = false;
+            });
         });
         timer.start();
         return CustomKeyDlg::Run(harness.Window(), harness.Profiles(), harness.Texts(), harness.LanguageId().load(),

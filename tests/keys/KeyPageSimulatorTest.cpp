@@ -80,29 +80,36 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
                                "idle\n"
                                "key 64 4\n"
                                "pick 5\n"
+                               "wait 100\n"
                                "idle\n"
                                "wait 100\n"
                                "key 64 5 right\n" +
                                png("key-menu", "Menu Window") +
                                "menu 608\n"
+                               "wait 100\n"
                                "dialog choose 37 0\n" +
                                png("dialog-macro", "CustomKeyDlg") +
                                "dialog click 44\n"
+                               "wait 100\n"
                                "idle\n"
                                "wait 100\n"
                                "key 64 6 right\n"
                                "menu 609\n"
+                               "wait 100\n"
                                "dialog choose 37 9\n" +
                                png("dialog-shortcut", "CustomKeyDlg") +
                                "dialog click 44\n"
+                               "wait 100\n"
                                "idle\n"
                                "wait 100\n"
                                "key 64 7\n"
                                "pick 238\n"
+                               "wait 100\n"
                                "idle\n"
                                "wait 100\n"
                                "key 64 8\n"
                                "pick 506\n"
+                               "wait 100\n"
                                "idle\n"
                                "wait 100\n" +
                                png("key-page") +
