@@ -560,7 +560,7 @@ void KeyboardCtrl::PaintMarks(QPainter& painter) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont legendFont = theme::Font(9);
+    QFont legendFont = theme::Font(8);
     QFont labelFont = theme::Font(11);
     labelFont.setBold(true);
     const QFontMetrics legendMetrics(legendFont);
@@ -585,17 +585,25 @@ void KeyboardCtrl::PaintMarks(QPainter& painter) const
                              legendMetrics.elidedText(ToQString(key.name), Qt::ElideRight, int(inner.width())));
             const QRectF rest(inner.left(), top.bottom(), inner.width(), inner.bottom() - top.bottom());
             const QString label = ShortLabel(key.tipLine, key.tipTitle);
-            // The largest size up to 11 pixels that fits, then elided.
+            // The largest size from 11 down to 9 pixels that fits on one
+            // line; a longer label takes two lines at 9 pixels.
             QFont fitted = labelFont;
-            for (int size = 11; size > 8; --size) {
+            bool fits = false;
+            for (int size = 11; size >= 9 && !fits; --size) {
                 fitted.setPixelSize(size);
-                if (QFontMetrics(fitted).horizontalAdvance(label) <= inner.width())
-                    break;
+                fits = QFontMetrics(fitted).horizontalAdvance(label) <= inner.width();
             }
             painter.setFont(fitted);
             painter.setPen(labelColour);
-            painter.drawText(rest, Qt::AlignCenter | Qt::TextSingleLine,
-                             QFontMetrics(fitted).elidedText(label, Qt::ElideRight, int(inner.width())));
+            if (fits) {
+                painter.drawText(rest, Qt::AlignCenter | Qt::TextSingleLine, label);
+            } else {
+                const int wrap = label.contains(QLatin1Char(' ')) ? Qt::TextWordWrap : Qt::TextWrapAnywhere;
+                painter.save();
+                painter.setClipRect(rest);
+                painter.drawText(rest, Qt::AlignCenter | wrap, label);
+                painter.restore();
+            }
         }
         if (selected) {
             painter.setBrush(Qt::NoBrush);
