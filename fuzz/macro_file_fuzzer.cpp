@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MacroFileContent content;
     if (!ReadMacroDocument(doc, content))
         return 0;
-    MacroNameFromFileTitle(FileTitleOfPath(Utf8ToText(FilePath())));
+    NameFromFileTitle(FileTitleOfPath(Utf8ToText(FilePath())));
 
     // Texts read from a file are valid UTF-16 after decoding except for lone
     // surrogates from character references, which UTF-8 cannot carry; the

@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth
   pulseaudio pulseaudio-utils trayer python3 sqlite3 desktop-file-utils
   lintian appstream
+  libxml2-utils
 )
 
 sudo_cmd=()

@@ -9,19 +9,21 @@
 #include "app/ProductConfigApply.h"
 #include "app/SettingsIds.h"
 #include "base/Trace.h"
-#include "shell/AuxiliaryWindows.h"
-#include "shell/CUIMessageBox.h"
-#include "shell/TaskIds.h"
-#include "shell/WindowMessages.h"
 #include "device/HidDeviceManager.h"
+#include "lighting/LightingIds.h"
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/ProductNames.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "platform/UiLanguage.h"
+#include "profiles/ProfileIds.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/KeyboardCommands.h"
+#include "shell/AuxiliaryWindows.h"
+#include "shell/CUIMessageBox.h"
+#include "shell/TaskIds.h"
+#include "shell/WindowMessages.h"
 #include "store/LightFrameDatabase.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CCheckButton.h"
@@ -62,14 +64,18 @@ constexpr int kFirmwareCheck = 300;
 // Shows how to let the user open a keyboard that refused access; a timer so
 // that the worker, which finds the refusal, never waits on the message box.
 constexpr int kAccessRefusedNotice = 400;
+// Says that the profile store could not be opened, for the same reason.
+constexpr int kStoreNotice = 401;
 } // namespace timers
 
-// Keyboard pictures and sliders of pages that the device switch fills from
-// the layout.
-constexpr int kKeyPagePicture = 64;
-constexpr int kLightingPagePicture = 69;
-constexpr int kBrightnessSlider = 72;
-constexpr int kSpeedSlider = 74;
+// Texts of a product configuration or profile store that cannot be used.
+namespace unreadable_texts {
+constexpr int kConfigStatus = 380;
+constexpr int kConfigFile = 381;
+constexpr int kStoreMessage = 382;
+constexpr int kStoreCaption = 383;
+constexpr int kStoreWayOut = 384;
+} // namespace unreadable_texts
 
 // Virtual-key codes of the browser, volume, media and launch keys.
 constexpr int kFirstMediaKey = 166;
@@ -227,11 +233,12 @@ bool KeyboardDlg::OnInitDialog()
         // The worker is not running yet, so the model lock may be held across
         // these UI calls.
         std::lock_guard guard(modelLock_);
-        LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
-                          SoftwareLabels{Control(frame_ids::kTitle), Control(home_ids::kVersionText),
-                                         Control(home_ids::kNoticeText)},
-                          keyboards_, software_);
+        configStatus_ = LoadProductConfig(GetModuleFolder(), devices_, DeviceSelector(),
+                                          SoftwareLabels{Control(frame_ids::kTitle), Control(home_ids::kVersionText),
+                                                         Control(home_ids::kNoticeText)},
+                                          keyboards_, software_);
     }
+    SetConfigNotice();
     for (int key = kFirstMediaKey; key <= kLastMediaKey; ++key)
         mediaKeys_.insert(key);
 
@@ -345,6 +352,36 @@ void KeyboardDlg::OnTimer(int id)
     } else if (id == timers::kAccessRefusedNotice) {
         KillTimer(timers::kAccessRefusedNotice);
         ShowMessageBox(this, texts_.LoadText(63), texts_.LoadText(62), CUIMessageBox::kStyleOneButton, texts_);
+    } else if (id == timers::kStoreNotice) {
+        KillTimer(timers::kStoreNotice);
+        using namespace unreadable_texts;
+        const Text message = texts_.LoadText(kStoreMessage) + u"\n" + Utf8ToText(context_.profiles.FilePath())
+            + u"\n" + texts_.LoadText(kStoreWayOut);
+        ShowMessageBox(this, message, texts_.LoadText(kStoreCaption), CUIMessageBox::kStyleOneButton, texts_);
+    }
+}
+
+void KeyboardDlg::SetConfigNotice()
+{
+    // The notice line holds the copyright of a readable configuration.
+    if (configStatus_ == ProductConfigStatus::Read)
+        return;
+    if (MControl* notice = FindControl(home_ids::kNoticeText))
+        notice->SetText(texts_.LoadText(unreadable_texts::kConfigFile) + u" " + ProductConfigPath(GetModuleFolder()));
+}
+
+void KeyboardDlg::NoteStoreFailure()
+{
+    switch (context_.profiles.LastOpenResult()) {
+    case StoreOpenResult::NotAFile:
+    case StoreOpenResult::TooLarge:
+    case StoreOpenResult::NotADatabase:
+    case StoreOpenResult::CannotOpen:
+        if (!storeFailureShown_.exchange(true))
+            SetTimer(timers::kStoreNotice, 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -489,6 +526,8 @@ int KeyboardDlg::StatusTextId() const
 {
     if (keyboardPresent_)
         return 60;
+    if (configStatus_ != ProductConfigStatus::Read)
+        return unreadable_texts::kConfigStatus;
     return accessRefused_ ? 62 : 61;
 }
 
@@ -565,12 +604,15 @@ void KeyboardDlg::SwitchDevice()
     }
     if (match) {
         LoadSelectedLayoutCapabilities();
-        if (!database.OpenForModel(GetUserDataFolder(), kModelName))
+        if (!database.OpenForModel(GetUserDataFolder(), kModelName)) {
             Trace("profiles", "the profile database of %s cannot be opened", TextToUtf8(kModelName).c_str());
+            NoteStoreFailure();
+        }
         selection_.SetDevicePosition(devices_.FindDevice(match->vendorId, match->productId));
     }
     LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), selection_.Layout().functionFlags,
-                   LayoutPictures{FindControl<KeyboardCtrl>(kKeyPagePicture), FindControl<KeyboardCtrl>(kLightingPagePicture),
+                   LayoutPictures{FindControl<KeyboardCtrl>(profile_ids::kKeyPicture),
+                                  FindControl<KeyboardCtrl>(lighting_ids::kPicture),
                                   FindControl<KeyboardCtrl>(settings_ids::kKeyboardPicture)});
     if (MTabCtrl* tabs = TabControl()) {
         const bool legacy = !IsFramedDeviceType(type);
@@ -594,7 +636,8 @@ void KeyboardDlg::LoadSelectedLayoutCapabilities()
 {
     LayoutDefinition layout = selection_.Layout();
     LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), LayoutName()), layout,
-                           LightSliders{FindControl<MSlider>(kBrightnessSlider), FindControl<MSlider>(kSpeedSlider)});
+                           LightSliders{FindControl<MSlider>(lighting_ids::kBrightnessSlider),
+                                        FindControl<MSlider>(lighting_ids::kSpeedSlider)});
     selection_.Update([&](SelectionState& s) { s.layout = std::move(layout); });
 }
 
@@ -661,6 +704,7 @@ void KeyboardDlg::RefreshTexts()
         }
     }
     SetText(home_ids::kStatusText, StatusTextId());
+    SetConfigNotice();
     RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
     pages_.RefreshTexts();

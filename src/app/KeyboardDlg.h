@@ -14,6 +14,7 @@
 #include "shell/TextCatalogue.h"
 #include "shell/WaitDialogHolder.h"
 #include "definitions/KeyboardEntry.h"
+#include "definitions/ProductConfig.h"
 #include "definitions/LayoutDefinition.h"
 #include "ui/MDialog.h"
 
@@ -84,6 +85,8 @@ public:
     void RefreshDevices();
     void UpdateAfterRefresh();
     int StatusTextId() const;
+    void SetConfigNotice();
+    void NoteStoreFailure();
     void SwitchDevice();
 
     int32_t SelectedDevicePosition() const { return selection_.DevicePosition(); }
@@ -192,6 +195,13 @@ private:
     // refresh writes it (at initialisation, then on the worker).
     std::atomic<bool> accessRefused_{false};
     bool accessRefusalShown_ = false;
+    // Whether config.xml gave the keyboards; written once at initialisation,
+    // before the worker starts. Otherwise the home page says so and names
+    // the file instead of "no keyboard connected".
+    ProductConfigStatus configStatus_ = ProductConfigStatus::Read;
+    // The profile store that could not be opened is told once per run; the
+    // worker's device switch finds it.
+    std::atomic<bool> storeFailureShown_{false};
     std::atomic<int32_t> lastChange_{0};
     std::atomic<int32_t> changedDeviceType_{0};
     std::atomic<int32_t> currentPage_{0};

@@ -30,11 +30,12 @@ void ApplyProductConfig(const ProductConfig& config, HidDeviceManager& devices, 
         SetLabel(labels.copyright, config.software.copyright);
 }
 
-void LoadProductConfig(const Text& moduleFolder, HidDeviceManager& devices, CDeviceCtrl* selector,
+ProductConfigStatus LoadProductConfig(const Text& moduleFolder, HidDeviceManager& devices, CDeviceCtrl* selector,
                        const SoftwareLabels& labels, std::vector<KeyboardEntry>& keyboards, SoftwareInfo& software)
 {
     ProductConfig config = ReadProductConfig(ProductConfigPath(moduleFolder));
     ApplyProductConfig(config, devices, selector, labels);
     keyboards = std::move(config.keyboards);
     software = std::move(config.software);
+    return config.status;
 }

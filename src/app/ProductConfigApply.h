@@ -23,6 +23,6 @@ void ApplyProductConfig(const ProductConfig& config, HidDeviceManager& devices, 
                         const SoftwareLabels& labels);
 
 // Reads config.xml of the module folder into keyboards and software and
-// applies it.
-void LoadProductConfig(const Text& moduleFolder, HidDeviceManager& devices, CDeviceCtrl* selector,
+// applies it; the result says whether the file could be read.
+ProductConfigStatus LoadProductConfig(const Text& moduleFolder, HidDeviceManager& devices, CDeviceCtrl* selector,
                        const SoftwareLabels& labels, std::vector<KeyboardEntry>& keyboards, SoftwareInfo& software);

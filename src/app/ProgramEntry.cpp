@@ -11,6 +11,7 @@
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiLanguage.h"
+#include "shell/TextCatalogue.h"
 #include "store/LightFrameDatabase.h"
 #include "store/ProfileDatabase.h"
 #include "ui/Manager.h"
@@ -42,7 +43,9 @@ int RunProgram(int argc, char** argv, const ProgramComposition& composition)
     XdgAutostart autostart(XdgAutostart::DefaultFolder(), TextToUtf8(GetModuleFolder() + kProgramFileName));
     DesktopShell shell;
     AppContext context{settings, autostart, shell, ProfileDatabase::Instance(), LightFrameDatabase::Instance()};
-    context.languageId = SettleInterfaceLanguage(settings, GetUserDefaultUiLanguage());
+    context.languageId = SettleInterfaceLanguage(settings, GetUserDefaultUiLanguage(), [](int32_t language) {
+        return TextCatalogue::HasLanguage(GetModuleFolder(), language);
+    });
     // XML files that declare no encoding and are not UTF-8 are read in the
     // code page of this language, as a system of that language would.
     XmlDocument::SetInterfaceLanguage(context.languageId);

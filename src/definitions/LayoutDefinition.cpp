@@ -1,6 +1,8 @@
 #include "definitions/LayoutDefinition.h"
 
 #include "base/Numbers.h"
+#include "base/Trace.h"
+#include "definitions/DefinitionFile.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -31,6 +33,12 @@ void ReadLight(XmlDocument& xml, LayoutDefinition& definition)
 
 Text LayoutPath(const Text& moduleFolder, const Text& layoutName)
 {
+    // The name comes from config.xml and must not lead out of the layouts
+    // folder: no separator, no "..", no NUL that would cut the path short.
+    if (layoutName.find_first_of(Text(u"/\\\0", 3)) != Text::npos || layoutName.find(u"..") != Text::npos) {
+        Trace("definitions", "layout name refused: %s", TextToUtf8(layoutName).c_str());
+        return {};
+    }
     return moduleFolder + u"layouts/" + layoutName + u".xml";
 }
 
@@ -39,7 +47,8 @@ LayoutCapabilitiesRead ReadLayoutCapabilities(const Text& path, LayoutDefinition
     LayoutCapabilitiesRead read;
     definition.firmwareAddress.clear();
     XmlDocument xml;
-    if (!xml.LoadFile(path) || !xml.FindElement(u"device.info") || !xml.EnterElement())
+    if (CheckDefinitionFile(path) != FileRefusal::None || !xml.LoadFile(path) ||
+        !xml.FindElement(u"device.info") || !xml.EnterElement())
         return read;
     read.loaded = true;
     if (xml.FindElement(u"function"))

@@ -48,7 +48,10 @@ struct LayoutCapabilitiesRead {
     bool lightRead = false; // light was found: defaults, maxima and modes are new
 };
 
-// layouts/<name>.xml in the module folder (which ends with '/').
+// layouts/<name>.xml in the module folder (which ends with '/'); empty, with
+// a trace line, for a name that would leave the layouts folder (a '/', a '\',
+// "..", NUL). Layout files are read only as regular files within
+// kMaxDefinitionFileBytes.
 Text LayoutPath(const Text& moduleFolder, const Text& layoutName);
 
 // Reads function, firmware and light, which must stand in that order, into

@@ -1,6 +1,7 @@
 #include "definitions/LayoutKeys.h"
 
 #include "base/Numbers.h"
+#include "definitions/DefinitionFile.h"
 #include "xml/XmlDocument.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ LayoutKeys ReadLayoutKeys(const Text& path)
 {
     LayoutKeys layout;
     XmlDocument xml;
-    if (!xml.LoadFile(path) || !xml.FindElement(u"device.info") || !xml.EnterElement() ||
-        !xml.FindElement(u"Keyboard"))
+    if (CheckDefinitionFile(path) != FileRefusal::None || !xml.LoadFile(path) ||
+        !xml.FindElement(u"device.info") || !xml.EnterElement() || !xml.FindElement(u"Keyboard"))
         return layout;
     layout.hasPicture = true;
     KeyboardPicture& picture = layout.picture;

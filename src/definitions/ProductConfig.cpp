@@ -2,6 +2,8 @@
 
 #include "base/Format.h"
 #include "base/Numbers.h"
+#include "base/Trace.h"
+#include "definitions/DefinitionFile.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -58,9 +60,17 @@ Text DevicePathPattern(int32_t vendorId, int32_t productId)
 ProductConfig ReadProductConfig(const Text& path)
 {
     ProductConfig config;
+    switch (CheckDefinitionFile(path)) {
+    case FileRefusal::None: break;
+    case FileRefusal::Missing: config.status = ProductConfigStatus::Missing; return config;
+    default: config.status = ProductConfigStatus::Unreadable; return config;
+    }
     XmlDocument xml;
-    if (!xml.LoadFile(path) || !xml.FindElement(u"config") || !xml.EnterElement())
+    if (!xml.LoadFile(path) || !xml.FindElement(u"config") || !xml.EnterElement()) {
+        config.status = ProductConfigStatus::IllFormed;
+        Trace("definitions", "%s: not a product configuration", TextToUtf8(path).c_str());
         return config;
+    }
     if (xml.FindElement(u"device.info") && xml.EnterElement()) {
         while (xml.FindElement(u"keyboard"))
             config.keyboards.push_back(ReadKeyboard(xml));
@@ -70,5 +80,8 @@ ProductConfig ReadProductConfig(const Text& path)
         config.hasSoftware = true;
         ReadSoftware(xml, config);
     }
+    config.status = config.keyboards.empty() ? ProductConfigStatus::NoKeyboards : ProductConfigStatus::Read;
+    if (config.keyboards.empty())
+        Trace("definitions", "%s: no keyboard entries", TextToUtf8(path).c_str());
     return config;
 }

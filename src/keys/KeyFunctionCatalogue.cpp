@@ -6,13 +6,13 @@
 namespace {
 
 // Language texts of the group names and the mouse buttons.
-constexpr int kGroupLetters = 383;
-constexpr int kGroupFunctionKeys = 384;
-constexpr int kGroupNavigation = 385;
-constexpr int kGroupModifiers = 386;
-constexpr int kGroupNumericPad = 387;
-constexpr int kGroupMedia = 388;
-constexpr int kGroupMouse = 389;
+constexpr int kGroupLetters = 441;
+constexpr int kGroupFunctionKeys = 442;
+constexpr int kGroupNavigation = 443;
+constexpr int kGroupModifiers = 444;
+constexpr int kGroupNumericPad = 445;
+constexpr int kGroupMedia = 446;
+constexpr int kGroupMouse = 447;
 
 constexpr MediaFunctionText kMediaTexts[] = {
     {232, 272}, {233, 235}, {234, 234}, {235, 236}, {236, 231}, {237, 232},
@@ -25,8 +25,8 @@ constexpr int32_t kMediaOrder[] = {238, 236, 237, 239, 234, 233, 235, 232, 240, 
                                    241, 243, 244, 246, 245, 247, 248};
 
 constexpr MediaFunctionText kMouseTexts[] = {
-    {kMouseLeftCode, 391}, {kMouseRightCode, 392}, {kMouseMiddleCode, 393},
-    {kMouseBackCode, 394}, {kMouseForwardCode, 395},
+    {kMouseLeftCode, 451}, {kMouseRightCode, 452}, {kMouseMiddleCode, 453},
+    {kMouseBackCode, 454}, {kMouseForwardCode, 455},
 };
 
 KeyFunctionItem Usage(int32_t usage, TextView prefix = {})

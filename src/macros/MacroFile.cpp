@@ -55,18 +55,6 @@ bool ExportMacroFile(ProfileDatabase& db, int32_t macroId, TextView path)
     return true;
 }
 
-Text FileTitleOfPath(TextView path)
-{
-    const size_t slash = path.find_last_of(u'/');
-    return Text(slash == TextView::npos ? path : path.substr(slash + 1));
-}
-
-Text MacroNameFromFileTitle(TextView fileTitle)
-{
-    const size_t dot = fileTitle.find(u'.');
-    return dot == TextView::npos ? Text() : Text(fileTitle.substr(0, dot));
-}
-
 bool ReadMacroDocument(XmlDocument& doc, MacroFileContent& content)
 {
     content = MacroFileContent{};
@@ -108,7 +96,7 @@ int32_t ImportMacroFile(ProfileDatabase& db, TextView path, TextView fileTitle)
         Trace("macros", "%s is no macro file", TextToUtf8(path).c_str());
         return 0;
     }
-    content.info.name = MacroNameFromFileTitle(fileTitle);
+    content.info.name = NameFromFileTitle(fileTitle);
     const int32_t id = db.AddMacroFull(content.info);
     if (id <= 0)
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileTitle.h"
 #include "base/Text.h"
 #include "store/ProfileRecords.h"
 
@@ -37,11 +38,6 @@ Text MacroFileText(const MacroInfo& info, const std::vector<MacroRecord>& record
 // could not be written (callers tell nobody).
 bool ExportMacroFile(ProfileDatabase& db, int32_t macroId, TextView path);
 
-// The name an imported macro gets: the file title (the file name without
-// its folder) up to its first dot; no dot: the empty name.
-Text MacroNameFromFileTitle(TextView fileTitle);
-// The file name part of a path.
-Text FileTitleOfPath(TextView path);
 
 // Reads a parsed document as a macro file: false for any other root element.
 // Values are taken as they come (missing or non-numeric numbers read 0);

@@ -660,7 +660,7 @@ void MacroPage::ImportMacro()
     if (id <= 0)
         return;
     if (DListBox* list = List())
-        list->AddString(MacroNameFromFileTitle(title), id);
+        list->AddString(NameFromFileTitle(title), id);
 }
 
 void MacroPage::ExportMacro()

@@ -5,6 +5,7 @@
 #include "keys/KeyActions.h"
 #include "platform/Shell.h"
 #include "platform/TextPaster.h"
+#include "profiles/ProfileFile.h"
 #include "profiles/ProfileIds.h"
 #include "protocol/KeyMapUpload.h"
 #include "protocol/KeyboardCommands.h"
@@ -25,6 +26,11 @@
 #include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
+#include "ui/QtText.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 
 #include <map>
 
@@ -45,6 +51,11 @@ constexpr int kTextResetCaption = 166;
 // Says that a text waits on the clipboard to be pasted by hand.
 constexpr int kTextPasteByHand = 213;
 constexpr int kTextPasteCaption = 212;
+constexpr int kTextSelectToExport = 151;
+constexpr int kTextExportCaption = 152;
+
+constexpr char16_t kExportFilter[] = u"Profile (*.xml)";
+constexpr char16_t kImportFilter[] = u"Custom Key (*.xml)";
 
 constexpr int32_t kStyleOneButton = 0;
 constexpr int32_t kStyleTwoButtons = 4;
@@ -62,6 +73,24 @@ constexpr ButtonLook kButtons[] = {
     {kRenameButton, u"imgbtn_edit.png", 29, 130}, {kResetKeysButton, u"imgbtn_reset.png", 37, 160},
     {kImportButton, u"imgbtn_import.png", 26, 190}, {kExportButton, u"imgbtn_export.png", 27, 220},
 };
+
+// Qt's own dialog rather than the desktop's, modal over the window, so that it
+// behaves the same on every desktop and the automation driver can answer it.
+Text RunFileDialog(QWidget* parent, bool save, const Text& filter)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(ToQString(filter));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!save && !QFileInfo::exists(path))
+        return {};
+    return ToText(path);
+}
 
 } // namespace
 
@@ -126,6 +155,8 @@ void ProfilePage::DeclareRoutes(RouteTable& routes)
     click(kDeleteButton, [this] { DeleteProfileEntry(); });
     click(kRenameButton, [this] { StartRename(); });
     click(kResetKeysButton, [this] { ResetProfileKeys(); });
+    click(kImportButton, [this] { ImportProfileEntry(); });
+    click(kExportButton, [this] { ExportProfileEntry(); });
     click(kSettingsResetKeysButton, [this] { ResetProfileKeys(); });
     click(kList, [this] { SelectProfile(); });
     routes.AddControl(kList, kNotifyEditEnd, Name(), [this](int, int, WParam, LParam) -> LResult {
@@ -221,6 +252,23 @@ int ProfilePage::Ask(int messageText, int captionText, int32_t style)
         return prompt_(messageText, captionText, style);
     return ShowMessageBox(&context_.window, context_.texts.LoadText(messageText), context_.texts.LoadText(captionText),
                           style, context_.texts);
+}
+
+void ProfilePage::Notice(int messageText, int captionText)
+{
+    if (prompt_) {
+        prompt_(messageText, captionText, kStyleOneButton);
+        return;
+    }
+    QMessageBox::information(context_.window.GetWidget(), ToQString(context_.texts.LoadText(captionText)),
+                             ToQString(context_.texts.LoadText(messageText)));
+}
+
+Text ProfilePage::ChooseFile(bool save, const Text& filter)
+{
+    if (chooseFile_)
+        return chooseFile_(save, filter);
+    return RunFileDialog(context_.window.GetWidget(), save, filter);
 }
 
 std::vector<Text> ProfilePage::ShownNames() const
@@ -427,6 +475,37 @@ void ProfilePage::ResetProfileKeys()
 void ProfilePage::RunOtherAction(int32_t id)
 {
     runner_->Run(context_.profiles, id);
+}
+
+void ProfilePage::ExportProfileEntry()
+{
+    DListBox* list = List();
+    const int selected = list ? list->GetCurSel() : -1;
+    if (selected < 0) {
+        Notice(kTextSelectToExport, kTextExportCaption);
+        return;
+    }
+    const Text path = ChooseFile(true, kExportFilter);
+    if (path.empty())
+        return;
+    // The name as the list shows it; the path as chosen, without an extension added.
+    ExportProfileFile(context_.profiles, static_cast<int32_t>(list->GetItemData(selected)),
+                      list->GetItemText(selected), path);
+}
+
+void ProfilePage::ImportProfileEntry()
+{
+    const Text path = ChooseFile(false, kImportFilter);
+    if (path.empty())
+        return;
+    const ImportedProfile imported = ImportProfileFile(context_.profiles, path);
+    if (!imported.addedMacros.empty())
+        PageLinks::Call(context_.links.fillMacroList);
+    if (imported.status != ImportStatus::Imported)
+        return;
+    if (DListBox* list = List())
+        list->SetCurSel(list->AddString(model_.Shown(imported.name), imported.profile));
+    MakeCurrentAndUpload(imported.profile);
 }
 
 void ProfilePage::UploadKeyMapTask()

@@ -32,6 +32,9 @@ public:
     // A question or notice: message and caption text ids, style 0 or 4;
     // returns 2 for the second button or a box closed without an answer.
     using Prompt = std::function<int(int messageText, int captionText, int32_t style)>;
+    // The file to write (save) or to read (an existing one); empty when
+    // cancelled. filter is a name filter such as "Profile (*.xml)".
+    using FileChoice = std::function<Text(bool save, const Text& filter)>;
 
     // paster types the texts of paste actions; null for the desktop's own.
     explicit ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster = nullptr);
@@ -47,6 +50,8 @@ public:
 
     // Replaces the message boxes (tests answer them).
     void SetPrompt(Prompt prompt) { prompt_ = std::move(prompt); }
+    // Replaces the file dialogs (tests choose the files).
+    void SetFileChoice(FileChoice choice) { chooseFile_ = std::move(choice); }
 
     void LoadProfileList();
     void ShowProfileKeys(int32_t profile);
@@ -57,6 +62,10 @@ public:
     void EndRename();
     void ResetProfileKeys();
     void RunOtherAction(int32_t id);
+    // The selected profile to a file; a file's profile and macros as a new
+    // profile, made current and uploaded.
+    void ExportProfileEntry();
+    void ImportProfileEntry();
 
     // The keys ShowProfileKeys marked last, in the order they were read.
     std::vector<KeyMark> Marks() const;
@@ -66,6 +75,9 @@ private:
 
     DListBox* List() const;
     int Ask(int messageText, int captionText, int32_t style);
+    // The desktop's plain message box, not the skinned one.
+    void Notice(int messageText, int captionText);
+    Text ChooseFile(bool save, const Text& filter);
     std::vector<Text> ShownNames() const;
     // The current profile becomes id; its keys are shown and uploaded.
     void MakeCurrentAndUpload(int32_t id);
@@ -75,6 +87,7 @@ private:
 
     ProfileModel model_;
     Prompt prompt_;
+    FileChoice chooseFile_;
     std::unique_ptr<DesktopActions> actions_;
     std::unique_ptr<OtherActionRunner> runner_;
     mutable std::mutex marksLock_;

@@ -1,7 +1,7 @@
 #include "shell/IniFile.h"
 
-#include <fstream>
-#include <iterator>
+#include "base/RegularFile.h"
+#include "base/Trace.h"
 
 namespace {
 
@@ -101,15 +101,70 @@ std::optional<Text> FindIniValue(TextView content, TextView section, TextView ke
     return value;
 }
 
-Text ReadProfileString(const std::string& path, TextView section, TextView key, size_t bufferChars)
+namespace {
+
+Text AsciiLower(TextView name)
+{
+    Text lower(name);
+    for (char16_t& c : lower) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    return lower;
+}
+
+} // namespace
+
+IniSection IniSection::Read(TextView content, TextView section)
+{
+    // The same walk as FindIniValue, keeping every key instead of one.
+    IniSection result;
+    bool inside = false;
+    ForEachLine(content, [&](TextView raw) {
+        const TextView line = Trim(raw);
+        if (line.empty() || line.front() == u';')
+            return true;
+        if (line.front() == u'[') {
+            if (inside)
+                return false;
+            const size_t close = line.find(u']');
+            inside = EqualsIgnoreAsciiCase(Trim(line.substr(1, close == TextView::npos ? TextView::npos : close - 1)), section);
+            return true;
+        }
+        if (!inside)
+            return true;
+        const size_t equals = line.find(u'=');
+        const TextView name = Trim(line.substr(0, equals));
+        result.values_.try_emplace(AsciiLower(name),
+            equals == TextView::npos ? Text() : Text(Unquote(Trim(line.substr(equals + 1)))));
+        return true;
+    });
+    return result;
+}
+
+std::optional<Text> IniSection::Find(TextView key) const
+{
+    const auto found = values_.find(AsciiLower(key));
+    if (found == values_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<Text> ReadIniFile(const std::string& path)
+{
+    std::string bytes;
+    const FileRefusal refusal = ReadRegularFile(path, kMaxIniFileBytes, bytes);
+    if (refusal != FileRefusal::None) {
+        Trace("texts", "%s: %s", path.c_str(), DescribeFileRefusal(refusal));
+        return std::nullopt;
+    }
+    return DecodeIniFile(bytes);
+}
+
+Text CutToBuffer(Text value, size_t bufferChars)
 {
     if (bufferChars == 0)
         return {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {};
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    Text value = FindIniValue(DecodeIniFile(bytes), section, key).value_or(Text());
     const size_t limit = bufferChars - 1;
     if (value.size() > limit) {
         size_t cut = limit;
@@ -118,4 +173,14 @@ Text ReadProfileString(const std::string& path, TextView section, TextView key, 
         value.resize(cut);
     }
     return value;
+}
+
+Text ReadProfileString(const std::string& path, TextView section, TextView key, size_t bufferChars)
+{
+    if (bufferChars == 0)
+        return {};
+    const std::optional<Text> content = ReadIniFile(path);
+    if (!content)
+        return {};
+    return CutToBuffer(FindIniValue(*content, section, key).value_or(Text()), bufferChars);
 }

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr uint64_t kMaxStoreBytes = uint64_t{256} << 20;
+
 constexpr std::array kFrameSchema = {
     "CREATE TABLE IF NOT EXISTS t_default_light_frames(frames_id INTEGER PRIMARY KEY AUTOINCREMENT, "
     "light_id INTEGER, frameIndex INTEGER, key_value INTEGER, rgb_value INTEGER)",
@@ -14,6 +16,10 @@ constexpr std::array kFrameSchema = {
     "CREATE INDEX IF NOT EXISTS led_frames_index ON t_light_frames(frames_id)",
 };
 
+}
+
+LightFrameDatabase::LightFrameDatabase() : StoreConnection("light frames", kMaxStoreBytes)
+{
 }
 
 LightFrameDatabase& LightFrameDatabase::Instance()

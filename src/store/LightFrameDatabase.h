@@ -20,12 +20,14 @@ struct LightFrame {
 // "<module folder>/db/lightlayer_v1.data". The program only reads it; when
 // the file is missing an empty store is created. One instance per process,
 // independent of the selected keyboard. The application passes the platform
-// layer's GetModuleFolder() to OpenLightFrames.
+// layer's GetModuleFolder() to OpenLightFrames. A file larger than 256 MiB
+// (the shipped store is a few MiB) is refused, as is anything that is not a
+// regular file or not a sound store.
 class LightFrameDatabase : public StoreConnection {
 public:
     static LightFrameDatabase& Instance();
 
-    LightFrameDatabase() = default;
+    LightFrameDatabase();
 
     bool OpenLightFrames(const Text& moduleFolder);
     // Empties frames, then appends the mode's rows in the order SQLite returns

@@ -4,13 +4,19 @@
 #include "base/Trace.h"
 #include "store/ProfileSchema.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 ProfileDatabase& ProfileDatabase::Instance()
 {
     static ProfileDatabase instance;
     return instance;
+}
+
+ProfileDatabase::ProfileDatabase() : StoreConnection("profile database", std::numeric_limits<uint64_t>::max())
+{
 }
 
 std::string ProfileDatabase::ModelFilePath(const Text& userDataFolder, const Text& modelName)

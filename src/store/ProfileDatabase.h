@@ -27,13 +27,15 @@ public:
     // The process-wide connection, built on first use.
     static ProfileDatabase& Instance();
 
-    // A separate connection object; the program uses Instance().
-    ProfileDatabase() = default;
+    // A separate connection object; the program uses Instance(). The user's
+    // own database has no size limit.
+    ProfileDatabase();
 
     // Opens the model's database, or creates it with the schema when the file
-    // is missing. True without reopening when already open. A model name that
-    // would leave the "db" folder (a '/' or NUL in it) or an empty folder
-    // fails.
+    // is missing (see StoreConnection for a file found damaged, foreign or
+    // without tables; LastOpenResult says which). True without reopening when
+    // already open. A model name that would leave the "db" folder (a '/' or
+    // NUL in it) or an empty folder fails.
     bool OpenForModel(const Text& userDataFolder, const Text& modelName);
     // Creates the file named by the last OpenForModel with every table and
     // index; true when already open.

@@ -1,8 +1,13 @@
 #include "store/StoreConnection.h"
 
+#include "base/RegularFile.h"
+#include "base/Trace.h"
+
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -10,6 +15,43 @@ namespace {
 constexpr int kOpenExisting = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
 constexpr int kOpenOrCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 
+// The table or index a schema statement makes: the word after "EXISTS".
+std::string ObjectName(std::string_view statement)
+{
+    const size_t at = statement.find("EXISTS ");
+    if (at == std::string_view::npos)
+        return {};
+    statement.remove_prefix(at + 7);
+    return std::string(statement.substr(0, statement.find_first_of(" (")));
+}
+
+int CollectFirstColumn(void* context, int columns, char** values, char**)
+{
+    if (columns > 0 && values[0])
+        static_cast<std::set<std::string>*>(context)->insert(values[0]);
+    return 0;
+}
+
+} // namespace
+
+const char* DescribeStoreOpenResult(StoreOpenResult result)
+{
+    switch (result) {
+    case StoreOpenResult::Opened: return "opened";
+    case StoreOpenResult::Created: return "created";
+    case StoreOpenResult::SchemaCompleted: return "opened, missing tables created";
+    case StoreOpenResult::NoPath: return "no file name";
+    case StoreOpenResult::NotAFile: return "not a regular file";
+    case StoreOpenResult::TooLarge: return "larger than allowed";
+    case StoreOpenResult::NotADatabase: return "not a database of this program, or damaged";
+    case StoreOpenResult::CannotOpen: return "cannot be opened or created";
+    }
+    return "cannot be opened";
+}
+
+StoreConnection::StoreConnection(const char* traceName, uint64_t maxBytes)
+    : traceName_(traceName), maxBytes_(maxBytes)
+{
 }
 
 StoreConnection::~StoreConnection()
@@ -30,16 +72,89 @@ std::string StoreConnection::FilePath() const
     return filePath_;
 }
 
+StoreOpenResult StoreConnection::LastOpenResult() const
+{
+    std::lock_guard lock(lock_);
+    return lastOpen_;
+}
+
 bool StoreConnection::OpenOrCreateLocked(const std::string& utf8Path, std::span<const char* const> schema)
 {
     filePath_ = utf8Path;
-    if (filePath_.empty())
-        openFlag_ = false;
-    else if (FileExists(filePath_))
-        openFlag_ = IsOpen() || Open(filePath_.c_str(), {}, kOpenExisting);
-    else
-        openFlag_ = CreateLocked(schema);
+    if (IsOpen()) {
+        openFlag_ = true;
+        return true;
+    }
+    if (filePath_.empty()) {
+        lastOpen_ = StoreOpenResult::NoPath;
+    } else {
+        switch (CheckRegularFile(filePath_, maxBytes_)) {
+        case FileRefusal::None: lastOpen_ = OpenExistingLocked(schema); break;
+        case FileRefusal::Missing:
+            lastOpen_ = CreateLocked(schema) ? StoreOpenResult::Created : StoreOpenResult::CannotOpen;
+            break;
+        case FileRefusal::NotRegular: lastOpen_ = StoreOpenResult::NotAFile; break;
+        case FileRefusal::TooLarge: lastOpen_ = StoreOpenResult::TooLarge; break;
+        case FileRefusal::Unreadable: lastOpen_ = StoreOpenResult::CannotOpen; break;
+        }
+    }
+    openFlag_ = lastOpen_ == StoreOpenResult::Opened || lastOpen_ == StoreOpenResult::Created
+        || lastOpen_ == StoreOpenResult::SchemaCompleted;
+    TraceOpen();
     return openFlag_;
+}
+
+StoreOpenResult StoreConnection::OpenExistingLocked(std::span<const char* const> schema)
+{
+    if (!Open(filePath_.c_str(), {}, kOpenExisting))
+        return StoreOpenResult::CannotOpen;
+    // The quick check reads the header and every page's structure: other
+    // bytes fail with "not a database", a cut or damaged file reports
+    // problems instead of "ok". An empty file is an empty, sound database.
+    std::set<std::string> verdict;
+    if (Execute("PRAGMA quick_check(1)", CollectFirstColumn, &verdict) != SQLITE_OK
+        || verdict != std::set<std::string>{"ok"}) {
+        Close();
+        return StoreOpenResult::NotADatabase;
+    }
+    std::set<std::string> present;
+    if (Execute("SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+            CollectFirstColumn, &present) != SQLITE_OK) {
+        Close();
+        return StoreOpenResult::NotADatabase;
+    }
+    std::set<std::string> expected;
+    for (const char* statement : schema)
+        expected.insert(ObjectName(statement));
+    bool complete = true;
+    for (const std::string& name : expected)
+        complete = complete && present.count(name) > 0;
+    if (complete)
+        return StoreOpenResult::Opened;
+    // Only a file holding nothing but (some of) this store's own tables is
+    // completed; a database of other tables is somebody else's.
+    for (const std::string& name : present) {
+        if (expected.count(name) == 0) {
+            Close();
+            return StoreOpenResult::NotADatabase;
+        }
+    }
+    bool written = Execute("BEGIN IMMEDIATE") == SQLITE_OK;
+    for (const char* statement : schema)
+        written = written && Execute(statement) == SQLITE_OK;
+    if (written && Execute("COMMIT") == SQLITE_OK)
+        return StoreOpenResult::SchemaCompleted;
+    Execute("ROLLBACK");
+    Close();
+    return StoreOpenResult::CannotOpen;
+}
+
+void StoreConnection::TraceOpen() const
+{
+    if (lastOpen_ == StoreOpenResult::Opened)
+        return;
+    Trace(traceName_, "%s: %s", filePath_.empty() ? "(no path)" : filePath_.c_str(),
+        DescribeStoreOpenResult(lastOpen_));
 }
 
 bool StoreConnection::CreateLocked(std::span<const char* const> schema)
@@ -48,7 +163,8 @@ bool StoreConnection::CreateLocked(std::span<const char* const> schema)
         return true;
     if (filePath_.empty())
         return false;
-    const bool existed = FileExists(filePath_);
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(std::filesystem::path(filePath_), ignored);
     if (!Open(filePath_.c_str(), {}, kOpenOrCreate))
         return false;
     bool complete = true;
@@ -56,10 +172,8 @@ bool StoreConnection::CreateLocked(std::span<const char* const> schema)
         complete = Execute(statement) == SQLITE_OK && complete;
     if (!complete) {
         Close();
-        if (!existed) {
-            std::error_code ignored;
+        if (!existed)
             std::filesystem::remove(filePath_, ignored);
-        }
     }
     return complete;
 }
@@ -80,10 +194,4 @@ std::string StoreConnection::JoinToFolder(const Text& folder, const Text& relati
     if (path.back() != '/')
         path += '/';
     return path + TextToUtf8(relative);
-}
-
-bool StoreConnection::FileExists(const std::string& utf8Path)
-{
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::path(utf8Path), ignored);
 }

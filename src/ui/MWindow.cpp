@@ -1,5 +1,7 @@
 #include "ui/MWindow.h"
 
+#include "ui/EventHandOver.h"
+
 #include "ui/Manager.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
@@ -309,8 +311,11 @@ void MWindow::KillTimer(int id)
 void MWindow::PostMessage(uint32_t msg, WParam wParam, LParam lParam)
 {
     std::lock_guard lock(postMutex_);
-    if (postTarget_)
-        QCoreApplication::postEvent(postTarget_, new WindowMessageEvent(msg, wParam, lParam));
+    if (!postTarget_)
+        return;
+    auto* event = new WindowMessageEvent(msg, wParam, lParam);
+    ReleaseForHandOver(event);
+    QCoreApplication::postEvent(postTarget_, event);
 }
 
 LResult MWindow::SendMessage(uint32_t msg, WParam wParam, LParam lParam)

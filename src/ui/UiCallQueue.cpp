@@ -1,5 +1,7 @@
 #include "ui/UiCallQueue.h"
 
+#include "ui/EventHandOver.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -13,16 +15,16 @@ namespace {
 const QEvent::Type kServeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Lives on the UI thread; each posted event makes it run the queued calls.
+// The serve event is the only custom event it gets.
 class Dispatcher : public QObject {
 public:
     explicit Dispatcher(UiCallQueue& queue) : queue_(queue) {}
 
-    bool event(QEvent* e) override
+protected:
+    void customEvent(QEvent* e) override
     {
-        if (e->type() != kServeEvent)
-            return QObject::event(e);
+        AcquireHandedOver(e);
         queue_.Serve();
-        return true;
     }
 
 private:
@@ -63,7 +65,9 @@ void UiCallQueue::Run(const std::function<void()>& call)
     std::unique_lock lock(mutex_);
     EnsureDispatcher();
     queue_.push_back(&pending);
-    QCoreApplication::postEvent(dispatcher_.get(), new QEvent(kServeEvent));
+    auto* serve = new QEvent(kServeEvent);
+    ReleaseForHandOver(serve);
+    QCoreApplication::postEvent(dispatcher_.get(), serve);
     changed_.notify_all();
     changed_.wait(lock, [&] { return pending.finished; });
 }

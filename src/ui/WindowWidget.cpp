@@ -1,5 +1,7 @@
 #include "ui/WindowWidget.h"
 
+#include "ui/EventHandOver.h"
+
 #include "ui/MWindow.h"
 
 #include <QCloseEvent>
@@ -25,6 +27,7 @@ WindowWidget::~WindowWidget()
 
 bool WindowWidget::event(QEvent* e)
 {
+    AcquireHandedOver(e);
     if (e->type() == WindowMessageEvent::EventType()) {
         const auto* message = static_cast<WindowMessageEvent*>(e);
         owner_.WindowProc(message->Msg(), message->WParameter(), message->LParameter());

@@ -16,6 +16,7 @@
 #include "ui/Manager.h"
 #include "ui/UiCall.h"
 
+#include "support/AnswerMessageBox.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

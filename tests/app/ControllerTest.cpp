@@ -9,10 +9,14 @@
 
 #include "ControllerFixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -376,13 +380,13 @@ TEST_F(Controller, SettingsResetAsksThenResetsSettingsAndTheKeyboard)
     autostart_.SetAutostart(true);
 
     // Cancel changes nothing.
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(2); });
+    AnswerMessageBoxWhenOpen(2);
     window_->SendNotification(127, 2, 0, 0);
     EXPECT_EQ(settings_.ReadSettingInt(u"exit_mode"), 2);
     EXPECT_TRUE(autostart_.IsAutostartEnabled());
 
     // Confirmed: the wait dialog stays until the keyboard has been reset.
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    AnswerMessageBoxWhenOpen(1);
     window_->SendNotification(127, 2, 0, 0);
     EXPECT_FALSE(window_->WaitDialog().IsOpen());
     EXPECT_EQ(settings_.ReadSettingInt(u"exit_mode"), 0);
@@ -390,6 +394,76 @@ TEST_F(Controller, SettingsResetAsksThenResetsSettingsAndTheKeyboard)
     WaitIdle();
     EXPECT_EQ(keyboards_->Keyboard("legacy")->State().factoryResets, 1);
 
+}
+
+// Records every message box that opens (title, message) and closes it with
+// its first button, while alive.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = dynamic_cast<MDialog*>(MWindow::FindByTitle(CUIMessageBox::kWindowTitle));
+            if (!box)
+                return;
+            const MControl* title = box->FindControl(CUIMessageBox::kTitleId);
+            const MControl* message = box->FindControl(CUIMessageBox::kMessageId);
+            shown.emplace_back(title ? title->GetText() : Text(), message ? message->GetText() : Text());
+            CUIMessageBox::AnswerOpenBox(1);
+        });
+        timer_.start(20);
+    }
+
+    void Pump(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    std::vector<std::pair<Text, Text>> shown;
+
+private:
+    QTimer timer_;
+};
+
+// A profile store that cannot be opened is kept as it is and the user is
+// told once, with its place; the settings reset starts a new store.
+TEST_F(Controller, ProfileStoreThatCannotBeOpenedIsToldOnceAndKept)
+{
+    const std::string path = TextToUtf8(GetUserDataFolder()) + "db/ORVA 87_V1_data.db";
+    const std::string garbage(4096, 'z');
+    std::filesystem::remove_all(path);
+    std::ofstream(path, std::ios::binary) << garbage;
+    struct Removal {
+        std::string path;
+        ~Removal() { std::filesystem::remove(path); }
+    } removal{path};
+    MessageBoxWatch boxes;
+
+    Start({"legacy"});
+    boxes.Pump(300);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, TextOf(383));
+    EXPECT_NE(boxes.shown[0].second.find(TextOf(382)), Text::npos);
+    EXPECT_NE(boxes.shown[0].second.find(Utf8ToText(path)), Text::npos);
+    EXPECT_FALSE(context_.profiles.IsOpenFlagSet());
+
+    // Not again when the keyboard comes back, and the file stays as it was.
+    Change("legacy", false);
+    Change("legacy", true);
+    boxes.Pump(300);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+    in.close();
+
+    // The settings reset (answered by the watch) starts a new, empty store.
+    window_->SendNotification(127, 2, 0, 0);
+    WaitIdle();
+    EXPECT_TRUE(context_.profiles.IsOpenFlagSet());
+    EXPECT_EQ(context_.profiles.LastOpenResult(), StoreOpenResult::Created);
 }
 
 TEST_F(Controller, TasksWaitTheirTurnAndRunInOrder)
@@ -570,7 +644,7 @@ TEST_F(ControllerRouting, UpdateButtonsAskOrQueueTheDownload)
 
     // No software update: a message box, nothing queued.
     Modules().Forget();
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    AnswerMessageBoxWhenOpen(1);
     window_->SendNotification(128, 2, 0, 0);
     WaitIdle();
     EXPECT_FALSE(Modules().Called("DownloadSoftware"));
@@ -581,11 +655,11 @@ TEST_F(ControllerRouting, UpdateButtonsAskOrQueueTheDownload)
     EXPECT_TRUE(Modules().Called("DownloadSoftware"));
 
     // The firmware button asks either way; the second button declines.
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(2); });
+    AnswerMessageBoxWhenOpen(2);
     window_->SendNotification(129, 2, 0, 0);
     WaitIdle();
     EXPECT_FALSE(Modules().Called("DownloadFirmwareTool"));
-    QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+    AnswerMessageBoxWhenOpen(1);
     window_->SendNotification(129, 2, 0, 0);
     WaitIdle();
     EXPECT_TRUE(Modules().Called("DownloadFirmwareTool"));

@@ -160,7 +160,7 @@ TEST_F(MainWindow, SettingsResetReturnsToTheUsersLanguage)
     for (const auto& c : cases) {
         ::setenv("LC_ALL", c.locale, 1);
         Start({}, c.before);
-        QTimer::singleShot(50, [] { CUIMessageBox::AnswerOpenBox(1); });
+        AnswerMessageBoxWhenOpen(1);
         window_->SendNotification(127, 2, 0, 0);
         WaitIdle();
         EXPECT_EQ(window_->Context().languageId, c.after) << c.locale;
@@ -259,7 +259,7 @@ TEST_F(MainWindow, CaptionsFitTheirAreasInBothLanguages)
         std::vector<int> texts;
         int padding; // the control's own margins around its text
     } captions[] = {
-        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61, 62}, 4},    {123, {150}, 4},  {125, {151}, 24 + 8},
+        {39, {51, 52, 53, 55, 56}, 4}, {52, {60, 61, 62, 380}, 4},   {123, {150}, 4},  {125, {151}, 24 + 8},
         {127, {153}, 12},              {128, {156}, 12},     {129, {157}, 12},
     };
     for (int32_t language : {1033, 2052}) {

@@ -1,10 +1,14 @@
 #include "platform/Folders.h"
+#include "shell/TextCatalogue.h"
 
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,6 +42,12 @@ class Simulator : public testing::Test {
 protected:
     int Run(const std::string& script, const std::string& emulator = "both", const std::string& display = "")
     {
+        return RunProgram(TextToUtf8(GetModuleFolder()) + "orva87-sim", script, emulator, display);
+    }
+
+    int RunProgram(const std::string& program, const std::string& script, const std::string& emulator = "both",
+                   const std::string& display = "")
+    {
         std::ofstream(home_ / "script.txt") << script;
         fs::create_directories(home_ / "run");
         fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -52,7 +62,7 @@ protected:
             "ORVA87_EMULATOR_LOG=" + (home_ / "reports.log"),
             "ORVA87_AUTOMATION=" + (home_ / "script.txt"),
         };
-        Subprocess sim(TextToUtf8(GetModuleFolder()) + "orva87-sim", {}, env);
+        Subprocess sim(program, {}, env);
         return sim.Wait(30s);
     }
 
@@ -182,6 +192,74 @@ TEST_F(Simulator, AFailingCommandEndsWithStatusTwo)
 TEST_F(Simulator, RefusesAnUnknownEmulatorChoice)
 {
     EXPECT_EQ(Run("quit\n", "tandem"), 2);
+}
+
+// The simulator in a module folder of its own, so that a test can put
+// something else in place of one shipped file. The program finds its data
+// beside its own executable, so that is linked (or copied) in, and the shipped
+// data is linked to the build's.
+class PrivateModuleFolder {
+public:
+    explicit PrivateModuleFolder(const TempFolder& home) : path_(home.Path() / "module")
+    {
+        const fs::path shipped = TextToUtf8(GetModuleFolder());
+        fs::create_directories(path_);
+        std::error_code linkError;
+        fs::create_hard_link(shipped / "orva87-sim", Program(), linkError);
+        if (linkError)
+            fs::copy_file(shipped / "orva87-sim", Program());
+        for (const char* name : {"config.xml", "layouts", "skins", "db"}) {
+            if (fs::exists(shipped / name))
+                fs::create_symlink(shipped / name, path_ / name);
+        }
+        fs::create_directories(path_ / "language");
+        for (const char* name : {"1033.lan", "2052.lan"})
+            fs::create_symlink(shipped / "language" / name, path_ / "language" / name);
+    }
+
+    std::string Program() const { return (path_ / "orva87-sim").string(); }
+
+    // Puts a FIFO in place of the shipped file name (relative to the folder).
+    void MakeFifo(const std::string& name) const
+    {
+        fs::remove(path_ / name);
+        ASSERT_EQ(::mkfifo((path_ / name).c_str(), 0600), 0);
+    }
+
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A FIFO in place of config.xml: no read waits for a writer that never comes.
+// The start finishes, and the home page says that the keyboard configuration
+// could not be read, naming the file, instead of "no keyboard connected".
+TEST_F(Simulator, FifoAsConfigurationStartsAndSaysSo)
+{
+    PrivateModuleFolder module(home_);
+    module.MakeFifo("config.xml");
+    const std::string dump = home_ / "home.txt";
+    EXPECT_EQ(RunProgram(module.Program(), "idle\ndump " + dump + "\nquit\n"), 0);
+    const std::string text = ReadFile(dump);
+    std::atomic<int32_t> english{1033};
+    const Text unreadable = TextCatalogue(GetModuleFolder(), english).LoadText(380);
+    ASSERT_FALSE(unreadable.empty());
+    EXPECT_NE(text.find(TextToUtf8(unreadable)), std::string::npos) << text;
+    EXPECT_NE(text.find((module.Path() / "config.xml").string()), std::string::npos) << text;
+    EXPECT_EQ(text.find(TextToUtf8(TextCatalogue(GetModuleFolder(), english).LoadText(61))), std::string::npos);
+}
+
+// A FIFO in place of the English language file: the start finishes, and the
+// window shows the Chinese texts instead of none.
+TEST_F(Simulator, FifoAsLanguageFileStartsWithTheOtherLanguage)
+{
+    PrivateModuleFolder module(home_);
+    module.MakeFifo("language/1033.lan");
+    const std::string dump = home_ / "home.txt";
+    EXPECT_EQ(RunProgram(module.Program(), "idle\ndump " + dump + "\nquit\n"), 0);
+    const std::string text = ReadFile(dump);
+    EXPECT_NE(text.find("请选择您的键盘"), std::string::npos) << text;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <set>
 
 namespace {
@@ -64,6 +65,8 @@ TEST_P(IniLookup, FindsValuesAsTheWindowsReaderDoes)
 {
     const IniCase& c = GetParam();
     EXPECT_EQ(FindIniValue(c.content, c.section, c.key), c.value) << c.what;
+    // The section read once for many lookups gives the same.
+    EXPECT_EQ(IniSection::Read(c.content, c.section).Find(c.key), c.value) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,12 +115,36 @@ TEST_F(Catalogue, MissingTextsAreEmptyWithoutFallbackToTheOtherLanguage)
     EXPECT_EQ(texts.LoadText(11), u"");
 }
 
-TEST_F(Catalogue, ReadsTheFileOnEveryLookup)
+TEST_F(Catalogue, ReadsTheFileOnceWhenTheLanguageIsChosen)
 {
     WriteLanguage(1033, u"[KB.DIALOG]\r\n11=Exit\r\n");
+    WriteLanguage(2052, u"[KB.DIALOG]\r\n11=退出\r\n");
     EXPECT_EQ(texts.LoadText(11), u"Exit");
+    // Lookups use the copy read when the language was chosen.
     WriteLanguage(1033, u"[KB.DIALOG]\r\n11=Quit\r\n");
+    EXPECT_EQ(texts.LoadText(11), u"Exit");
+    std::filesystem::remove(folder / "language/1033.lan");
+    EXPECT_EQ(texts.LoadText(11), u"Exit");
+    // Choosing a language reads its file anew.
+    language = 2052;
+    EXPECT_EQ(texts.LoadText(11), u"退出");
+    WriteLanguage(1033, u"[KB.DIALOG]\r\n11=Quit\r\n");
+    language = 1033;
     EXPECT_EQ(texts.LoadText(11), u"Quit");
+}
+
+// Something other than a regular file at a language file's place reads as a
+// missing file, at once: a FIFO would block a plain read forever.
+TEST_F(Catalogue, FifoOrFolderAsLanguageFileGivesEmptyTexts)
+{
+    std::filesystem::create_directories(folder / "language");
+    ASSERT_EQ(::mkfifo((folder / "language/1033.lan").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder / "language/2052.lan");
+    EXPECT_EQ(texts.LoadText(11), u"");
+    EXPECT_FALSE(TextCatalogue::HasLanguage(Utf8ToText(folder.Path().string() + "/"), 1033));
+    language = 2052;
+    EXPECT_EQ(texts.LoadText(11), u"");
+    EXPECT_EQ(ReadProfileString(folder / "language/1033.lan", u"KB.DIALOG", u"11", 260), u"");
 }
 
 TEST_F(Catalogue, CutsLongTextsTo259CharactersWithoutSplittingAPair)
@@ -177,6 +204,7 @@ TEST(ShippedLanguages, HoldEveryTextTheProgramShows)
     range(270, 279);
     range(300, 312);
     range(363, 368);
+    range(380, 384);
     range(701, 715);
     // The names of the shipped keyboards' light effects.
     for (const char16_t* layout : {u"orva87", u"orva87rgb"}) {

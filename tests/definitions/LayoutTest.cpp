@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -201,6 +204,22 @@ TEST_F(LayoutFiles, AbsurdPictureSizesAreBounded)
 TEST(LayoutPaths, LieInTheLayoutsFolder)
 {
     EXPECT_EQ(LayoutPath(u"/opt/orva/", u"orva87"), u"/opt/orva/layouts/orva87.xml");
+    EXPECT_EQ(LayoutPath(u"/opt/orva/", u"orva 87.v2"), u"/opt/orva/layouts/orva 87.v2.xml");
+    // Names from config.xml that would reach another folder give no path.
+    for (const Text& name : {Text(u"../config"), Text(u"../../etc/passwd"), Text(u"/etc/passwd"),
+             Text(u"sub/orva87"), Text(u".."), Text(u"a..b"), Text(u"..\\orva87"), Text(u"orva87\0.x", 9)})
+        EXPECT_EQ(LayoutPath(u"/opt/orva/", name), u"") << TextToUtf8(name);
+}
+
+// A FIFO at a layout's place is refused at once instead of blocking the read.
+TEST_F(LayoutFiles, FifoIsRefusedAtOnce)
+{
+    const Text path = Write("fifo.xml", "");
+    std::filesystem::remove(TextToUtf8(path));
+    ASSERT_EQ(::mkfifo(TextToUtf8(path).c_str(), 0600), 0);
+    LayoutDefinition definition;
+    EXPECT_FALSE(ReadLayoutCapabilities(path, definition).loaded);
+    EXPECT_FALSE(ReadLayoutKeys(path).hasPicture);
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "definitions/ProductConfig.h"
+#include "definitions/DefinitionFile.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -150,6 +156,58 @@ TEST(ProductConfig, MissingFileGivesNothing)
     EXPECT_FALSE(config.hasSoftware);
     EXPECT_TRUE(config.software.caption.empty());
 }
+
+struct ConfigFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    ProductConfigStatus expected;
+    friend void PrintTo(const ConfigFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConfigFileKinds : public testing::TestWithParam<ConfigFileCase> {};
+
+// What can stand at config.xml's place: the status tells "could not be read"
+// apart from a file that names keyboards, and nothing holds the start (a FIFO
+// without a writer would block a plain open for good).
+TEST_P(ConfigFileKinds, StatusSaysWhetherTheKeyboardsCouldBeRead)
+{
+    TempFolder folder;
+    const std::string path = folder / "config.xml";
+    GetParam().make(path);
+    const auto start = std::chrono::steady_clock::now();
+    const ProductConfig config = ReadProductConfig(T(path.c_str()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(config.status, GetParam().expected);
+    EXPECT_EQ(config.keyboards.empty(), GetParam().expected != ProductConfigStatus::Read);
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigFileKinds, testing::Values(
+    ConfigFileCase{"good", [](const std::string& p) {
+        WriteText(p, "<config><device.info><keyboard type=\"1\" vid=\"1\" pid=\"2\"/></device.info></config>");
+    }, ProductConfigStatus::Read},
+    ConfigFileCase{"missing", [](const std::string&) {}, ProductConfigStatus::Missing},
+    ConfigFileCase{"empty", [](const std::string& p) { WriteText(p, ""); }, ProductConfigStatus::IllFormed},
+    ConfigFileCase{"not_xml", [](const std::string& p) { WriteText(p, "\x01\x02 binary"); },
+        ProductConfigStatus::IllFormed},
+    ConfigFileCase{"other_root", [](const std::string& p) { WriteText(p, "<settings/>"); },
+        ProductConfigStatus::IllFormed},
+    ConfigFileCase{"no_keyboard_entries", [](const std::string& p) {
+        WriteText(p, "<config><device.info/><software caption=\"x\"/></config>");
+    }, ProductConfigStatus::NoKeyboards},
+    ConfigFileCase{"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+        ProductConfigStatus::Unreadable},
+    ConfigFileCase{"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+        ProductConfigStatus::Unreadable},
+    ConfigFileCase{"too_large", [](const std::string& p) {
+        WriteText(p, "<config>");
+        std::filesystem::resize_file(p, kMaxDefinitionFileBytes + 1); // sparse
+    }, ProductConfigStatus::Unreadable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProductConfig, PathsLieInTheModuleFolder)
 {

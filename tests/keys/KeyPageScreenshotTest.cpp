@@ -84,7 +84,7 @@ TEST_P(KeyScreenshots, KeyPageMenuAndDialog)
     store(0x39, kKeyFunction, 224, u"L_Ctrl");                                // Caps as Ctrl
     store(0x3A, kKeyMacro, macro, language == 2052 ? u"宏 1" : u"Macro 1");  // F1
     store(0x3B, kKeyShortcut, 10, harness.Texts().LoadText(710));            // F2
-    store(0x45, kKeyFunctionHigh, 507, harness.Texts().LoadText(392));       // F12
+    store(0x45, kKeyFunctionHigh, 507, harness.Texts().LoadText(452));       // F12
     store(0xE3, kKeyDisabled, 1, harness.Texts().LoadText(202));             // Win
     PageLinks::Call(harness.Links().showProfileKeys);
     picture->PerformKeyClick(0x07); // D

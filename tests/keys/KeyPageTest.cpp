@@ -326,7 +326,7 @@ TEST(KeyPage, PickerTextsFollowTheLanguage)
     KeyPageOnWindow f(2052);
     const auto groups = f.Picker().GetGroups();
     ASSERT_FALSE(groups.empty());
-    EXPECT_EQ(groups[0].title, f.harness.Texts().LoadText(383));
+    EXPECT_EQ(groups[0].title, f.harness.Texts().LoadText(441));
     bool media = false;
     for (const auto& group : groups) {
         for (const auto& item : group.items) {

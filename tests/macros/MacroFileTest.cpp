@@ -119,10 +119,10 @@ TEST_F(MacroFiles, RoundTripKeepsSettingsAndStepsAndTakesTheNameFromTheFile)
 
 TEST_F(MacroFiles, TheNameIsTheFileTitleUpToItsFirstDot)
 {
-    EXPECT_EQ(MacroNameFromFileTitle(u"demo.xml"), u"demo");
-    EXPECT_EQ(MacroNameFromFileTitle(u"a.b.c.xml"), u"a");
-    EXPECT_EQ(MacroNameFromFileTitle(u"nodot"), u"");
-    EXPECT_EQ(MacroNameFromFileTitle(u".hidden.xml"), u"");
+    EXPECT_EQ(NameFromFileTitle(u"demo.xml"), u"demo");
+    EXPECT_EQ(NameFromFileTitle(u"a.b.c.xml"), u"a");
+    EXPECT_EQ(NameFromFileTitle(u"nodot"), u"");
+    EXPECT_EQ(NameFromFileTitle(u".hidden.xml"), u"");
     EXPECT_EQ(FileTitleOfPath(u"/tmp/x y/demo.v2.xml"), u"demo.v2.xml");
     EXPECT_EQ(FileTitleOfPath(u"demo.xml"), u"demo.xml");
 

@@ -10,6 +10,7 @@
 #include "ui/DListBox.h"
 #include "ui/MControl.h"
 
+#include "support/AnswerMessageBox.h"
 #include "support/PageHarness.h"
 
 #include <QCoreApplication>
@@ -101,23 +102,7 @@ public:
 
     // Answers the next message box with its first button, as soon as it is
     // open, and tells which text it had.
-    void AnswerNextBox(Text* message = nullptr)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, message] {
-            auto* box = dynamic_cast<MDialog*>(MWindow::FindByTitle(CUIMessageBox::kWindowTitle));
-            if (!box || !box->IsWindowVisible())
-                return;
-            if (message && box->FindControl(CUIMessageBox::kMessageId))
-                *message = box->FindControl(CUIMessageBox::kMessageId)->GetText();
-            if (CUIMessageBox::AnswerOpenBox(1)) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        });
-        timer->start();
-    }
+    void AnswerNextBox(Text* message = nullptr) { AnswerMessageBoxWhenOpen(1, message); }
 
     std::vector<Text> ListTexts()
     {

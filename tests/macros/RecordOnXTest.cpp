@@ -100,7 +100,7 @@ TEST(RecordOnX, KeysGoIntoTheMacroOnlyWithLeftAndRightApart)
     f.Click(kStartRecording);
     ASSERT_TRUE(f.page->IsRecording());
     EXPECT_TRUE(f.page->HasKeyboardGrab());
-    EXPECT_EQ(f.Control(kRecordingNote).GetText(), f.harness.Texts().LoadText(380));
+    EXPECT_EQ(f.Control(kRecordingNote).GetText(), f.harness.Texts().LoadText(macro_texts::kRecordingGrabbed));
     PumpUntil([] { return false; }, 50);
 
     keys.Key("Shift_L", true);
@@ -150,7 +150,7 @@ TEST(RecordOnX, AWindowThatCannotGrabStillRecordsWhatItIsGiven)
     ASSERT_TRUE(f.page->IsRecording());
     EXPECT_FALSE(f.page->HasKeyboardGrab());
     EXPECT_TRUE(f.Control(kRecordingNote).IsVisible());
-    EXPECT_EQ(f.Control(kRecordingNote).GetText(), f.harness.Texts().LoadText(381));
+    EXPECT_EQ(f.Control(kRecordingNote).GetText(), f.harness.Texts().LoadText(macro_texts::kRecordingFocusOnly));
     f.Press(65, u"A");
     EXPECT_EQ(f.Steps().GetItemCount(), 1);
     f.Click(kStopRecording);

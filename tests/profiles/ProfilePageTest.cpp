@@ -9,13 +9,21 @@
 #include "ui/KeyboardCtrl.h"
 
 #include "support/PageHarness.h"
+#include "support/TempFolder.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -335,6 +343,141 @@ TEST_F(ProfilePageTest, AFailingDatabaseLeavesTheListEmptyAndNothingBreaks)
     List().PerformClickItem(0);
     EXPECT_EQ(List().GetItemCount(), 0);
     EXPECT_TRUE(harness_.Tasks().Queued().empty());
+}
+
+// The file commands with the dialogs answered by the test.
+class ProfileFilePageTest : public ProfilePageTest {
+protected:
+    ProfileFilePageTest()
+    {
+        page_.SetFileChoice([this](bool save, const Text& filter) {
+            dialogs_.emplace_back(save, filter);
+            return chosen_;
+        });
+        harness_.Links().fillMacroList = [this] { ++macroListFills_; };
+    }
+
+    static Text AsText(const std::string& utf8) { return Utf8ToText(utf8); }
+
+    TempFolder files_;
+    Text chosen_;
+    std::vector<std::pair<bool, Text>> dialogs_;
+    int macroListFills_ = 0;
+};
+
+TEST_F(ProfileFilePageTest, ExportWithoutSelectionSaysSoAndAsksForNoFile)
+{
+    Load();
+    List().SetCurSel(-1);
+    harness_.Notify(kExportButton, kNotifyClick);
+    EXPECT_EQ(asked_, (std::vector<Asked>{{151, 152, 0}}));
+    EXPECT_TRUE(dialogs_.empty());
+}
+
+TEST_F(ProfileFilePageTest, ExportThenImportGivesANewCurrentProfileWithTheKeysUploaded)
+{
+    Load();
+    const int32_t macro = Db().AddMacro(u"Combo");
+    ASSERT_GT(Db().SaveKeyAction({0, 2, 0, 0x04, 0, u"", kKeyFunction, 0x05, 0, 0, u"B"}), 0);
+    ASSERT_GT(Db().SaveKeyAction({0, 2, 0, 0x05, 0, u"", 3, macro, 0, 0, u"Combo"}), 0);
+    List().SetCurSel(1);
+    chosen_ = AsText(files_ / "my keys.v2.xml");
+    harness_.Window().SendMessage(messages::kProfileMenu, 0, kMenuExport);
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0], std::make_pair(true, Text(u"Profile (*.xml)")));
+    ASSERT_TRUE(std::filesystem::exists(files_ / "my keys.v2.xml"));
+
+    harness_.Notify(kImportButton, kNotifyClick);
+    ASSERT_EQ(dialogs_.size(), 2u);
+    EXPECT_EQ(dialogs_[1], std::make_pair(false, Text(u"Custom Key (*.xml)")));
+    EXPECT_EQ(Items(), (std::vector<Text>{u"Profile 1", u"Profile 2", u"Profile 3", u"my keys"}));
+    EXPECT_EQ(List().GetCurSel(), 3);
+    EXPECT_EQ(Current(), 4);
+    EXPECT_EQ(Db().GetActiveProfile(), 4);
+    EXPECT_EQ(macroListFills_, 0) << "the macro existed: none was added";
+    ASSERT_EQ(page_.Marks().size(), 2u);
+    EXPECT_EQ(harness_.Tasks().Queued(), std::vector<int32_t>{tasks::kUploadKeyMap});
+    EXPECT_EQ(harness_.Tasks().waitShown, 1);
+    EXPECT_EQ(harness_.RunQueuedTasks(), std::vector<int32_t>{tasks::kUploadKeyMap});
+    EXPECT_FALSE(harness_.Keyboard().State().remapTable.empty());
+
+    // Into a database without the macro: it is created and the macro list refilled.
+    ASSERT_TRUE(Db().DeleteMacro(macro));
+    harness_.Window().SendMessage(messages::kProfileMenu, 0, kMenuImport);
+    EXPECT_EQ(macroListFills_, 1);
+    EXPECT_EQ(List().GetItemCount(), 5);
+}
+
+TEST_F(ProfileFilePageTest, CancelledOrUnreadableImportChangesNothing)
+{
+    Load();
+    const std::string bad = files_ / "bad.xml";
+    std::ofstream(bad) << "<profile><keyitems>";
+    for (const Text& path : {Text(), AsText(bad), AsText(files_ / "missing.xml")}) {
+        chosen_ = path;
+        harness_.Notify(kImportButton, kNotifyClick);
+    }
+    EXPECT_EQ(dialogs_.size(), 3u);
+    EXPECT_EQ(List().GetItemCount(), 3);
+    EXPECT_EQ(Current(), 1);
+    EXPECT_TRUE(harness_.Tasks().Queued().empty());
+    EXPECT_EQ(macroListFills_, 0);
+
+    // A cancelled save writes nothing.
+    chosen_.clear();
+    harness_.Notify(kExportButton, kNotifyClick);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files_.Path()), {}), 1) << "only bad.xml";
+}
+
+// The dialogs themselves, answered as the automation driver's `file` command
+// does: the open file dialog's name field filled in, then accepted.
+class ProfileFileDialogTest : public ProfilePageTest {
+protected:
+    // Answers the next file dialog with path (cancels it when empty); the
+    // name filters it showed.
+    void AnswerNextDialog(const std::string& path)
+    {
+        QTimer::singleShot(50, [this, path] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                filters_ = dialog->nameFilters();
+                if (path.empty()) {
+                    dialog->reject();
+                    return;
+                }
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QString::fromStdString(path));
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+        });
+    }
+
+    TempFolder files_;
+    QStringList filters_;
+};
+
+TEST_F(ProfileFileDialogTest, TheDialogsTakeTheirFilesFromTheNameField)
+{
+    Load();
+    List().SetCurSel(0);
+    const std::string path = files_ / "saved ü.xml";
+    AnswerNextDialog(path);
+    harness_.Notify(kExportButton, kNotifyClick);
+    EXPECT_EQ(filters_, QStringList{QStringLiteral("Profile (*.xml)")});
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::u8path(path)));
+
+    AnswerNextDialog(path);
+    harness_.Notify(kImportButton, kNotifyClick);
+    EXPECT_EQ(filters_, QStringList{QStringLiteral("Custom Key (*.xml)")});
+    EXPECT_EQ(List().GetItemCount(), 4);
+    EXPECT_EQ(List().GetItemText(3), u"saved ü");
+
+    AnswerNextDialog("");
+    harness_.Notify(kImportButton, kNotifyClick);
+    EXPECT_EQ(List().GetItemCount(), 4);
 }
 
 } // namespace

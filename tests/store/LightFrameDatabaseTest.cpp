@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -31,6 +34,26 @@ TEST(LightFrameStore, MissingFileIsCreatedEmptyBesideTheProgram)
         "frameIndex INTEGER 0, key_value INTEGER 0, rgb_value INTEGER 0\n"
         "table|t_light_frames|t_light_frames|frames_id INTEGER 1, light_id INTEGER 0, "
         "frameIndex INTEGER 0, key_value INTEGER 0, rgb_value INTEGER 0\n");
+}
+
+// The store beside the program is read at every start: a FIFO there must not
+// hold the start, and a file far beyond any real store is not opened.
+TEST(LightFrameStore, FifoOrOversizedFileIsRefusedAndKept)
+{
+    ScratchFolder module;
+    const std::filesystem::path path = module.Db("lightlayer_v1.data");
+    LightFrameDatabase store;
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(store.OpenLightFrames(module.AsText()));
+    EXPECT_EQ(store.LastOpenResult(), StoreOpenResult::NotAFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, (uint64_t{256} << 20) + 1); // sparse
+    EXPECT_FALSE(store.OpenLightFrames(module.AsText()));
+    EXPECT_EQ(store.LastOpenResult(), StoreOpenResult::TooLarge);
+    EXPECT_EQ(std::filesystem::file_size(path), (uint64_t{256} << 20) + 1);
 }
 
 TEST(LightFrameStore, FramesOfOneModeInStoredOrder)

@@ -2,6 +2,11 @@
 #include "ScratchFolder.h"
 #include "store/ProfileDatabase.h"
 #include "store/StatementSteps.h"
+#include "base/Trace.h"
+#include "store/ProfileSchema.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -247,11 +252,11 @@ std::string ValidDatabaseBytes(const fs::path& dbFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileDatabaseBadFile, testing::Values(
-    BadFileCase{"not_a_database", [](const fs::path& f) { WriteFile(f, std::string(4096, 'z')); }, true},
+    BadFileCase{"not_a_database", [](const fs::path& f) { WriteFile(f, std::string(4096, 'z')); }, false},
     BadFileCase{"truncated", [](const fs::path& f) {
         const std::string bytes = ValidDatabaseBytes(f);
         WriteFile(f, bytes.substr(0, 100));
-    }, true},
+    }, false},
     BadFileCase{"folder_missing", [](const fs::path& f) { fs::remove_all(f.parent_path()); }, false},
     BadFileCase{"path_is_a_folder", [](const fs::path& f) { fs::create_directory(f); }, false},
     BadFileCase{"folder_read_only", [](const fs::path& f) {
@@ -334,6 +339,119 @@ TEST_F(ProfileDatabaseFile, HalfTruncatedFileDoesNotCrash)
         fails(db_);
     std::vector<ProfileInfo> profiles;
     EXPECT_LT(db_.ListProfiles(profiles), 200);
+}
+
+// What stands at the database's name, and what opening it must do: a store
+// without tables is given them, anything else that is not a sound store of
+// this program is kept byte for byte and reported.
+struct FileKindCase {
+    const char* name;
+    std::function<void(const fs::path& dbFile)> make;
+    StoreOpenResult expected;
+    friend void PrintTo(const FileKindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+bool Opens(StoreOpenResult result)
+{
+    return result == StoreOpenResult::Opened || result == StoreOpenResult::Created
+        || result == StoreOpenResult::SchemaCompleted;
+}
+
+// The file's type and bytes, to see that a refused file was left alone.
+std::string Snapshot(const fs::path& path)
+{
+    std::error_code ignored;
+    const auto type = fs::symlink_status(path, ignored).type();
+    return std::to_string(static_cast<int>(type)) + ":" + (type == fs::file_type::regular ? ReadFile(path) : "");
+}
+
+void MakeTables(const fs::path& dbFile, std::initializer_list<const char*> statements)
+{
+    SQLiteDB raw;
+    ASSERT_TRUE(raw.Open(dbFile.c_str(), {}, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    for (const char* statement : statements)
+        ASSERT_EQ(raw.Execute(statement), SQLITE_OK) << statement;
+}
+
+class ProfileDatabaseFileKinds : public ProfileDatabaseFile, public testing::WithParamInterface<FileKindCase> {};
+
+TEST_P(ProfileDatabaseFileKinds, StoreWithoutTablesIsCompletedAnythingElseKept)
+{
+    GetParam().make(DbFile());
+    const std::string before = Snapshot(DbFile());
+    std::vector<std::string> lines;
+    static std::vector<std::string>* sink;
+    sink = &lines;
+    SetTraceSinkForTest([](std::string_view line) { sink->emplace_back(line); });
+    SetTraceEnabledForTest(true);
+    const bool opened = db_.OpenForModel(folder_.AsText(), kModel);
+    SetTraceEnabledForTest(false);
+    SetTraceSinkForTest(nullptr);
+
+    const StoreOpenResult result = GetParam().expected;
+    EXPECT_EQ(db_.LastOpenResult(), result) << DescribeStoreOpenResult(db_.LastOpenResult());
+    EXPECT_EQ(opened, Opens(result));
+    EXPECT_EQ(db_.IsOpenFlagSet(), Opens(result));
+    if (result == StoreOpenResult::Opened) {
+        EXPECT_TRUE(lines.empty());
+    } else {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(DbFile().string()), std::string::npos) << lines[0];
+    }
+    if (!Opens(result)) {
+        ExpectEveryOperationFails(db_);
+        db_.CloseDatabase();
+        EXPECT_EQ(Snapshot(DbFile()), before) << "the file is kept as it was";
+        return;
+    }
+    // Usable, and the next open finds a sound store that it does not touch.
+    const int profile = db_.AddProfile({0, u"Added", 0, u"", 0});
+    EXPECT_GT(profile, 0);
+    db_.CloseDatabase();
+    const std::string sound = Snapshot(DbFile());
+    ASSERT_TRUE(db_.OpenForModel(folder_.AsText(), kModel));
+    EXPECT_EQ(db_.LastOpenResult(), StoreOpenResult::Opened);
+    Text name;
+    EXPECT_TRUE(db_.GetProfileName(profile, name));
+    EXPECT_EQ(name, u"Added");
+    db_.CloseDatabase();
+    EXPECT_EQ(Snapshot(DbFile()), sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileDatabaseFileKinds, testing::Values(
+    FileKindCase{"missing", [](const fs::path&) {}, StoreOpenResult::Created},
+    FileKindCase{"good", [](const fs::path& f) { WriteFile(f, ValidDatabaseBytes(f)); }, StoreOpenResult::Opened},
+    FileKindCase{"zero_length", [](const fs::path& f) { WriteFile(f, ""); }, StoreOpenResult::SchemaCompleted},
+    FileKindCase{"half_made_schema", [](const fs::path& f) {
+        const auto schema = ProfileSchemaStatements();
+        MakeTables(f, {schema[0], schema[1]});
+    }, StoreOpenResult::SchemaCompleted},
+    FileKindCase{"garbage", [](const fs::path& f) { WriteFile(f, std::string(4096, 'z')); },
+        StoreOpenResult::NotADatabase},
+    FileKindCase{"truncated_copy", [](const fs::path& f) {
+        const std::string bytes = ValidDatabaseBytes(f);
+        WriteFile(f, bytes.substr(0, bytes.size() / 2));
+    }, StoreOpenResult::NotADatabase},
+    FileKindCase{"header_only", [](const fs::path& f) { WriteFile(f, ValidDatabaseBytes(f).substr(0, 100)); },
+        StoreOpenResult::NotADatabase},
+    FileKindCase{"other_program_database", [](const fs::path& f) {
+        MakeTables(f, {"CREATE TABLE notes(text TEXT)", "INSERT INTO notes VALUES('mine')"});
+    }, StoreOpenResult::NotADatabase},
+    FileKindCase{"folder", [](const fs::path& f) { fs::create_directory(f); }, StoreOpenResult::NotAFile},
+    FileKindCase{"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+        StoreOpenResult::NotAFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileDatabaseFile, ReadOnlyFileWithoutTablesIsReportedAndKept)
+{
+    WriteFile(DbFile(), "");
+    fs::permissions(DbFile(), fs::perms::owner_read);
+    FilePermissionsHonoured asUser;
+    if (std::ofstream(DbFile(), std::ios::app))
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    EXPECT_FALSE(db_.OpenForModel(folder_.AsText(), kModel));
+    EXPECT_EQ(db_.LastOpenResult(), StoreOpenResult::CannotOpen);
+    EXPECT_EQ(fs::file_size(DbFile()), 0u);
 }
 
 }

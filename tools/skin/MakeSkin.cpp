@@ -306,10 +306,20 @@ void RenderButtons()
         p.setBrush(s == kDisabled ? kTextDisabled : (s == kNormal ? kTextDim : kAccent));
         p.drawPolygon(QPolygonF{c + QPointF(-5, -3), c + QPointF(5, -3), c + QPointF(0, 3)});
     });
-    Save("img_edit.png", 200, 30, 1, [](QPainter& p, const QRectF& r, int) {
-        p.setPen(QPen(kAccent, 1));
-        p.setBrush(kField);
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    // The pencil on a list's selected row: a click on the row renames it.
+    Save("img_edit.png", 16, 16, 1, [](QPainter& p, const QRectF& r, int) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(r.center());
+        p.rotate(-45);
+        QPen pen(kAccent, 1.4);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        // Body from the eraser end (right) to the sharpened end (left).
+        p.drawRect(QRectF(-3.5, -2, 9, 4));
+        p.drawLine(QPointF(3.5, -2), QPointF(3.5, 2));
+        p.setBrush(kAccent);
+        p.drawPolygon(QPolygonF{QPointF(-3.5, -2), QPointF(-7, 0), QPointF(-3.5, 2)});
     });
     Save("btn_checkbox.png", 24, 24, 8,
          [](QPainter& p, const QRectF& r, int s) { Mark(p, r, s % 4, s >= 4, false); });
