@@ -598,10 +598,14 @@ void KeyboardCtrl::PaintMarks(QPainter& painter) const
             if (fits) {
                 painter.drawText(rest, Qt::AlignCenter | Qt::TextSingleLine, label);
             } else {
-                const int wrap = label.contains(QLatin1Char(' ')) ? Qt::TextWordWrap : Qt::TextWrapAnywhere;
+                // Keys of a combination break after their "+", pairs after "/".
+                QString broken = label;
+                broken.replace(QLatin1Char('+'), QStringLiteral("+\u200B"));
+                broken.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+                const bool words = broken.contains(QLatin1Char(' ')) || broken.contains(QChar(0x200B));
                 painter.save();
                 painter.setClipRect(rest);
-                painter.drawText(rest, Qt::AlignCenter | wrap, label);
+                painter.drawText(rest, Qt::AlignCenter | (words ? Qt::TextWordWrap : Qt::TextWrapAnywhere), broken);
                 painter.restore();
             }
         }
