@@ -4,6 +4,7 @@
 #include "app/PresenceModule.h"
 #include "app/SettingsIds.h"
 #include "definitions/KeyboardEntry.h"
+#include "keys/KeyPage.h"
 #include "lighting/LightingPage.h"
 #include "macros/MacroPage.h"
 #include "profiles/ProfilePage.h"
@@ -106,6 +107,7 @@ void ComposeProductPages(PageModules& modules, PageContext& context)
     // The pages arrive here in dependency order: profiles, keys, macros,
     // lighting, music, updates, presence.
     modules.Add(std::make_unique<ProfilePage>(context));
+    modules.Add(std::make_unique<KeyPage>(context));
     modules.Add(std::make_unique<MacroPage>(context));
     modules.Add(std::make_unique<LightingPage>(context));
     UpdateModule::Setup updates;

@@ -12,9 +12,10 @@ inline constexpr int kImportButton = 60;
 inline constexpr int kExportButton = 61;
 inline constexpr int kListFrame = 62;
 inline constexpr int kList = 63;
-// Made by others: the key page's picture, and the settings page's button
+// Made by others: the key page's picture and function picker, and the settings page's button
 // that resets the keys the same way as 59.
 inline constexpr int kKeyPicture = 64;
+inline constexpr int kKeyFunctionPicker = 66;
 inline constexpr int kSettingsResetKeysButton = 126;
 
 // Commands of the profile menu, carried by its window message.

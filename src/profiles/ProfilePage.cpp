@@ -23,6 +23,7 @@
 #include "ui/CArea.h"
 #include "ui/CImageButton.h"
 #include "ui/DListBox.h"
+#include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
 #include "ui/QtText.h"
@@ -339,8 +340,22 @@ void ProfilePage::ShowProfileKeys(int32_t profile)
         std::lock_guard guard(marksLock_);
         marks_ = std::move(marks);
     }
-    if (MControl* picture = context_.window.FindControl(kKeyPicture))
+    MDialog& window = context_.window;
+    if (auto* picker = window.FindControl<KeyFuncControl>(kKeyFunctionPicker))
+        picker->SetItemCheckByItemData(0, 0, 0);
+    if (auto* picture = window.FindControl<KeyboardCtrl>(kKeyPicture)) {
+        picture->ResetAllItemCheck();
+        picture->ResetTipKey();
+        for (const KeyMark& mark : Marks()) {
+            const auto code = static_cast<uint32_t>(mark.keyCode);
+            picture->SetKeyCheck(code, true);
+            if (mark.tip)
+                picture->SetTipKey(code, mark.title, mark.tip->line);
+        }
         picture->UpdateControl(1, 0);
+    } else if (MControl* other = window.FindControl(kKeyPicture)) {
+        other->UpdateControl(1, 0);
+    }
 }
 
 std::vector<KeyMark> ProfilePage::Marks() const

@@ -6,6 +6,7 @@
 
 #include <QBasicTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -90,6 +91,8 @@ void KeyboardCtrl::ClearItem()
         keys_.clear();
         layersValid_ = false;
         selectedKey_ = kNoKey;
+        shownSelection_ = kNoKey;
+        hoverKey_ = kNoKey;
         frame_ = 0;
         UpdatePreviewClock();
         Repaint();
@@ -119,7 +122,7 @@ void KeyboardCtrl::AddKeyItem(const Text& name, const Text& desc, uint32_t code,
                               const Text& icon)
 {
     UiCall([&] {
-        keys_.push_back(KeyItem{name, desc, code, rect, icon, 0});
+        keys_.push_back(KeyItem{name, desc, code, rect, icon, 0, false, {}, {}});
         layersValid_ = false;
         frame_ = 0;
         UpdatePreviewClock();
@@ -269,6 +272,8 @@ void KeyboardCtrl::PerformKeyRightClick(uint32_t code)
             return;
         auto found = std::find_if(keys_.begin(), keys_.end(), [&](const KeyItem& key) { return key.code == code; });
         selectedKey_ = found == keys_.end() ? kNoKey : code;
+        if (ctrlMode_ == kModeKeys)
+            SetSelectItem(selectedKey_);
         const QPoint at = found == keys_.end() ? QPoint(0, 0) : CapRect(*found).center().toPoint();
         Notify(kNotifyRightClick, static_cast<WParam>(at.x()), at.y());
     });
@@ -276,25 +281,153 @@ void KeyboardCtrl::PerformKeyRightClick(uint32_t code)
 
 void KeyboardCtrl::OnMouseRelease(QPoint pos, bool right, bool inside)
 {
-    if (!inside || right) {
-        MControl::OnMouseRelease(pos, right, inside);
+    if (!inside)
+        return;
+    const uint32_t hit = KeyAt(pos);
+    if (!CanInteract())
+        return;
+    if (!right) {
+        KeyClicked(hit);
         return;
     }
-    uint32_t hit = kNoKey;
+    // The right-clicked key becomes the selected one, as a left click makes it.
+    selectedKey_ = hit;
+    if (ctrlMode_ == kModeKeys)
+        SetSelectItem(hit);
+    Notify(kNotifyRightClick, static_cast<WParam>(pos.x()), pos.y());
+}
+
+uint32_t KeyboardCtrl::KeyAt(QPoint pos) const
+{
     for (const KeyItem& key : keys_) {
-        if (!key.rect.IsEmpty() && CapRect(key).contains(QPointF(pos))) {
-            hit = key.code;
-            break;
-        }
+        if (!key.rect.IsEmpty() && CapRect(key).contains(QPointF(pos)))
+            return key.code;
     }
-    if (CanInteract())
-        KeyClicked(hit);
+    return kNoKey;
+}
+
+int KeyboardCtrl::IndexOf(uint32_t code) const
+{
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i].code == code)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void KeyboardCtrl::OnMouseMove(QPoint pos, bool)
+{
+    SetHover(ctrlMode_ == kModeKeys ? KeyAt(pos) : kNoKey);
+}
+
+void KeyboardCtrl::OnMouseLeave()
+{
+    SetHover(kNoKey);
+}
+
+void KeyboardCtrl::SetHover(uint32_t code)
+{
+    if (code == hoverKey_)
+        return;
+    hoverKey_ = code;
+    Repaint();
+}
+
+void KeyboardCtrl::PerformHover(uint32_t code)
+{
+    UiCall([&] { SetHover(IndexOf(code) < 0 ? kNoKey : code); });
+}
+
+uint32_t KeyboardCtrl::GetTipShownKey() const
+{
+    return UiCall([&] {
+        const int index = IndexOf(hoverKey_);
+        if (ctrlMode_ != kModeKeys || index < 0)
+            return kNoKey;
+        const KeyItem& key = keys_[static_cast<size_t>(index)];
+        return key.tipTitle.empty() && key.tipLine.empty() ? kNoKey : key.code;
+    });
+}
+
+void KeyboardCtrl::SetKeyCheck(uint32_t code, bool checked)
+{
+    UiCall([&] {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i].code == code && keys_[i].checked != checked) {
+                keys_[i].checked = checked;
+                RepaintKey(i);
+            }
+        }
+    });
+}
+
+bool KeyboardCtrl::IsKeyChecked(uint32_t code) const
+{
+    return UiCall([&] {
+        const int index = IndexOf(code);
+        return index >= 0 && keys_[static_cast<size_t>(index)].checked;
+    });
+}
+
+void KeyboardCtrl::ResetAllItemCheck()
+{
+    UiCall([&] {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i].checked) {
+                keys_[i].checked = false;
+                RepaintKey(i);
+            }
+        }
+    });
+}
+
+void KeyboardCtrl::SetTipKey(uint32_t code, const Text& title, const Text& line)
+{
+    UiCall([&] {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i].code != code)
+                continue;
+            keys_[i].tipTitle = title;
+            keys_[i].tipLine = line;
+            RepaintKey(i);
+            if (code == hoverKey_)
+                Repaint();
+        }
+    });
+}
+
+void KeyboardCtrl::ResetTipKey()
+{
+    UiCall([&] {
+        for (KeyItem& key : keys_) {
+            key.tipTitle.clear();
+            key.tipLine.clear();
+        }
+        Repaint();
+    });
+}
+
+void KeyboardCtrl::SetSelectItem(int64_t code)
+{
+    UiCall([&] {
+        const uint32_t shown = code >= 0 && IndexOf(static_cast<uint32_t>(code)) >= 0 ? static_cast<uint32_t>(code) : kNoKey;
+        if (shown == shownSelection_)
+            return;
+        const int before = IndexOf(shownSelection_);
+        shownSelection_ = shown;
+        if (before >= 0)
+            RepaintKey(static_cast<size_t>(before));
+        if (const int now = IndexOf(shown); now >= 0)
+            RepaintKey(static_cast<size_t>(now));
+    });
 }
 
 void KeyboardCtrl::KeyClicked(uint32_t code)
 {
     auto found = std::find_if(keys_.begin(), keys_.end(), [&](const KeyItem& key) { return key.code == code; });
     selectedKey_ = found == keys_.end() ? kNoKey : code;
+    if (ctrlMode_ == kModeKeys)
+        SetSelectItem(selectedKey_);
     if (found != keys_.end() && ctrlMode_ == kModeCustom && keyColorDisplay_) {
         found->color = found->color != 0 ? 0 : editColor_;
         RepaintKey(static_cast<size_t>(found - keys_.begin()));
@@ -405,6 +538,142 @@ void KeyboardCtrl::Paint(QPainter& painter)
     BlitLayer(painter, baseLayer_, exposed);
     PaintLights(painter, exposed);
     BlitLayer(painter, legendLayer_, exposed);
+    if (ctrlMode_ == kModeKeys) {
+        PaintMarks(painter);
+        PaintTip(painter);
+    }
+}
+
+namespace {
+
+// What a marked key shows of its new function: the keys of a shortcut
+// ("Switch windows (Alt+Tab)" shows "Alt+Tab"), else the whole label.
+QString ShortLabel(const Text& line, const Text& title)
+{
+    const QString label = ToQString(line.empty() ? title : line);
+    const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+    if (label.endsWith(QLatin1Char(')')) && open > 0)
+        return label.mid(open + 1, label.size() - open - 2);
+    return label;
+}
+
+} // namespace
+
+void KeyboardCtrl::PaintMarks(QPainter& painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont legendFont = theme::Font(8);
+    QFont labelFont = theme::Font(11);
+    labelFont.setBold(true);
+    const QFontMetrics legendMetrics(legendFont);
+    const QColor face(0x0e, 0x3a, 0x50);
+    const QColor labelColour(0x9b, 0xe4, 0xff);
+    for (const KeyItem& key : keys_) {
+        const bool selected = key.code == shownSelection_;
+        if ((!key.checked && !selected) || key.rect.IsEmpty())
+            continue;
+        const QRectF cap = CapRect(key).adjusted(1, 1, -1, -1);
+        if (key.checked) {
+            // A marked key covers its legend: the key's own name small at the
+            // top, its new function large below, readable without hovering.
+            painter.setPen(QPen(theme::kAccent, 1.6));
+            painter.setBrush(face);
+            painter.drawRoundedRect(cap, 4, 4);
+            const QRectF inner = cap.adjusted(3, 2, -3, -2);
+            painter.setFont(legendFont);
+            painter.setPen(theme::kTextDim);
+            const QRectF top(inner.left(), inner.top(), inner.width(), legendMetrics.height());
+            painter.drawText(top, Qt::AlignCenter | Qt::TextSingleLine,
+                             legendMetrics.elidedText(ToQString(key.name), Qt::ElideRight, int(inner.width())));
+            const QRectF rest(inner.left(), top.bottom(), inner.width(), inner.bottom() - top.bottom());
+            const QString label = ShortLabel(key.tipLine, key.tipTitle);
+            // The largest size from 11 down to 9 pixels that fits on one
+            // line; a longer label takes two lines at 9 pixels.
+            QFont fitted = labelFont;
+            bool fits = false;
+            for (int size = 11; size >= 9 && !fits; --size) {
+                fitted.setPixelSize(size);
+                fits = QFontMetrics(fitted).horizontalAdvance(label) <= inner.width();
+            }
+            painter.setFont(fitted);
+            painter.setPen(labelColour);
+            if (fits) {
+                painter.drawText(rest, Qt::AlignCenter | Qt::TextSingleLine, label);
+            } else {
+                // Keys of a combination break after their "+", pairs after "/".
+                QString broken = label;
+                broken.replace(QLatin1Char('+'), QStringLiteral("+\u200B"));
+                broken.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+                const bool words = broken.contains(QLatin1Char(' ')) || broken.contains(QChar(0x200B));
+                painter.save();
+                painter.setClipRect(rest);
+                painter.drawText(rest, Qt::AlignCenter | (words ? Qt::TextWordWrap : Qt::TextWrapAnywhere), broken);
+                painter.restore();
+            }
+        }
+        if (selected) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(QColor(255, 255, 255, 230), 2.0));
+            painter.drawRoundedRect(cap.adjusted(-1, -1, 1, 1), 5, 5);
+        }
+    }
+    painter.restore();
+}
+
+QRect KeyboardCtrl::TipRect(const KeyItem& key) const
+{
+    const QFontMetrics title(theme::Font(13));
+    const QFontMetrics line(theme::Font(12));
+    const int width = std::clamp(std::max(title.horizontalAdvance(ToQString(key.tipTitle)),
+                                          line.horizontalAdvance(ToQString(key.tipLine))) + 24,
+                                 90, 260);
+    const int height = key.tipLine.empty() ? title.height() + 14 : title.height() + line.height() + 18;
+    const QRectF cap = CapRect(key);
+    const QRect area = GetWidget()->rect();
+    // Above the key when it fits, else below it; always inside the picture.
+    int top = int(cap.top()) - height - 6;
+    if (top < area.top() + 2)
+        top = int(cap.bottom()) + 6;
+    int left = int(cap.center().x()) - width / 2;
+    left = std::clamp(left, area.left() + 2, std::max(area.left() + 2, area.right() - width - 2));
+    top = std::clamp(top, area.top() + 2, std::max(area.top() + 2, area.bottom() - height - 2));
+    return QRect(left, top, width, height);
+}
+
+void KeyboardCtrl::PaintTip(QPainter& painter) const
+{
+    const int index = IndexOf(hoverKey_);
+    if (index < 0)
+        return;
+    const KeyItem& key = keys_[static_cast<size_t>(index)];
+    if (key.tipTitle.empty() && key.tipLine.empty())
+        return;
+    const QRect box = TipRect(key);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme::kAccent, 1));
+    painter.setBrush(QColor(0x12, 0x14, 0x19, 245));
+    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const QFontMetrics titleMetrics(theme::Font(13));
+    QFont titleFont = theme::Font(13);
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    painter.setPen(theme::kAccent);
+    const QRect inner = box.adjusted(12, 7, -12, -7);
+    painter.drawText(QRect(inner.left(), inner.top(), inner.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     titleMetrics.elidedText(ToQString(key.tipTitle), Qt::ElideRight, inner.width()));
+    if (!key.tipLine.empty()) {
+        const QFont lineFont = theme::Font(12);
+        const QFontMetrics lineMetrics(lineFont);
+        painter.setFont(lineFont);
+        painter.setPen(theme::kText);
+        painter.drawText(QRect(inner.left(), inner.bottom() - lineMetrics.height() + 1, inner.width(), lineMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         lineMetrics.elidedText(ToQString(key.tipLine), Qt::ElideRight, inner.width()));
+    }
+    painter.restore();
 }
 
 void KeyboardCtrl::BlitLayer(QPainter& painter, const QPixmap& layer, const QRegion& exposed) const

@@ -48,6 +48,10 @@ public:
         MRect rect;
         Text icon;
         MColor color = 0; // the key's own colour; 0 = off
+        // Key page: the key holds an assignment, and its tip's two lines.
+        bool checked = false;
+        Text tipTitle;
+        Text tipLine;
         bool operator==(const KeyItem&) const = default;
     };
 
@@ -98,6 +102,22 @@ public:
     // place in the picture, the key's centre.
     void PerformKeyRightClick(uint32_t code);
 
+    // Key page (mode 101): marks of reassigned keys, each showing the short
+    // label of its new function (its tip's second line) on the cap, and tips
+    // shown while the mouse rests on a key.
+    void SetKeyCheck(uint32_t code, bool checked);
+    bool IsKeyChecked(uint32_t code) const;
+    void ResetAllItemCheck();
+    void SetTipKey(uint32_t code, const Text& title, const Text& line);
+    void ResetTipKey();
+    // The key drawn as selected; any code without a key (-1) clears it.
+    void SetSelectItem(int64_t code);
+    // The key whose tip shows now; kNoKey for none.
+    uint32_t GetTipShownKey() const;
+    // The mouse resting on the key with the code, as hovering does (kNoKey:
+    // off every key).
+    void PerformHover(uint32_t code);
+
     std::vector<KeyItem> GetKeyItems() const;
     Text GetKeyboardImage() const;
     int GetPictureWidth() const;
@@ -109,6 +129,8 @@ protected:
     void Paint(QPainter& painter) override;
     void OnAttached() override;
     void OnMouseRelease(QPoint pos, bool right, bool inside) override;
+    void OnMouseMove(QPoint pos, bool pressed) override;
+    void OnMouseLeave() override;
 
 private:
     class PreviewClock;
@@ -123,6 +145,12 @@ private:
     // The colour a key shows now; 0 for a plain cap.
     MColor ShownColor(size_t index) const;
     void KeyClicked(uint32_t code);
+    uint32_t KeyAt(QPoint pos) const;
+    int IndexOf(uint32_t code) const;
+    void PaintMarks(QPainter& painter) const;
+    void PaintTip(QPainter& painter) const;
+    QRect TipRect(const KeyItem& key) const;
+    void SetHover(uint32_t code);
     void UpdatePreviewClock();
     void PreviewTick();
     void RepaintKey(size_t index);
@@ -141,6 +169,9 @@ private:
     bool keyColorDisplay_ = false;
     MColor editColor_ = kDefaultEditColor;
     uint32_t selectedKey_ = kNoKey;
+    // Drawn as selected; set by clicks and SetSelectItem.
+    uint32_t shownSelection_ = kNoKey;
+    uint32_t hoverKey_ = kNoKey;
     std::unique_ptr<PreviewClock> clock_;
     // The part of the picture the paint event in progress exposes.
     QRegion exposed_;

@@ -9,6 +9,7 @@
 #include "ui/CRecordList.h"
 #include "ui/DListBox.h"
 #include "ui/KeyboardCtrl.h"
+#include "ui/KeyFuncControl.h"
 #include "ui/MButton.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
@@ -57,6 +58,7 @@ Manager::Manager()
     RegisterClass<CDeviceCtrl>(controls_);
     RegisterClass<UpgradeButton>(controls_);
     RegisterClass<KeyboardCtrl>(controls_);
+    RegisterClass<KeyFuncControl>(controls_);
     RegisterClass<CRecordList>(controls_);
 }
 

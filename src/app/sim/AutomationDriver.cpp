@@ -7,11 +7,14 @@
 #include "app/KeyboardDlg.h"
 #include "base/Numbers.h"
 #include "device/EmulatedHidTransport.h"
+#include "keys/CustomKeyDlg.h"
+#include "keys/KeyPageIds.h"
 #include "profiles/ProfileIds.h"
 #include "profiles/ProfilePage.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/CRecordList.h"
 #include "ui/DListBox.h"
+#include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
@@ -124,6 +127,12 @@ std::string ListState(MControl* control)
             first = false;
         }
         out << "]";
+    } else if (auto* picker = dynamic_cast<KeyFuncControl*>(control)) {
+        out << " group=" << picker->GetCurGroup() << " checked=";
+        if (const auto checked = picker->GetCheckedItem())
+            out << checked->value << ',' << checked->value2 << ',' << checked->value3 << ':' << Quote(checked->label);
+        else
+            out << "none";
     } else if (auto* selector = dynamic_cast<CDeviceCtrl*>(control)) {
         const auto devices = selector->GetDevices();
         out << " sel=" << selector->GetChosenIndex() << " type=" << selector->GetCurDeviceType();
@@ -511,6 +520,68 @@ bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words,
         error_ = "the open menu has no command " + words[1];
         return false;
     }
+    if (command == "pick") {
+        // pick <code> [value2 value3]
+        std::vector<int64_t> values;
+        for (size_t i = 1; i < words.size(); ++i) {
+            int64_t value = 0;
+            if (!ParseNumber(words[i], value)) {
+                values.clear();
+                break;
+            }
+            values.push_back(value);
+        }
+        if (values.size() != 1 && values.size() != 3) {
+            error_ = "pick <code> [value2 value3]";
+            return false;
+        }
+        values.resize(3, 0);
+        auto* picker = window_.FindControl<KeyFuncControl>(key_page_ids::kFunctionPicker);
+        if (!picker) {
+            error_ = "no function picker";
+            return false;
+        }
+        bool found = false;
+        for (const KeyFuncControl::Group& group : picker->GetGroups()) {
+            for (const KeyFuncControl::Item& item : group.items)
+                found = found || (item.value == values[0] && item.value2 == values[1] && item.value3 == values[2]);
+        }
+        if (!found) {
+            error_ = "the function picker has no item " + Rest(words, 1);
+            return false;
+        }
+        const auto v = values;
+        return act([picker, v] {
+            picker->PerformPick(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]));
+        });
+    }
+    if (command == "dialog") {
+        // dialog click <id> | dialog choose <id> <index>
+        int64_t id = 0;
+        int64_t index = 0;
+        const bool click = words.size() == 3 && words[1] == "click" && ParseNumber(words[2], id);
+        const bool choose = words.size() == 4 && words[1] == "choose" && ParseNumber(words[2], id)
+            && ParseNumber(words[3], index);
+        if (!click && !choose) {
+            error_ = "dialog click <id> or dialog choose <id> <index>";
+            return false;
+        }
+        CustomKeyDlg* dialog = CustomKeyDlg::FindOpen();
+        MControl* target = dialog ? dialog->FindControl(static_cast<int>(id)) : nullptr;
+        if (!target) {
+            error_ = dialog ? "the dialog has no control " + words[2] : "no dialog is open";
+            return false;
+        }
+        if (click)
+            return act([target] { target->PerformClick(); });
+        auto* combo = dynamic_cast<MComboBox*>(target);
+        if (!combo) {
+            error_ = "control " + words[2] + " of the dialog has no items";
+            return false;
+        }
+        const int item = static_cast<int>(index);
+        return act([combo, item] { combo->PerformChoose(item); });
+    }
     known = false;
     return false;
 }
@@ -557,20 +628,21 @@ bool AutomationDriver::Dump(const std::string& path)
 
 void AutomationDriver::DumpKeyMarks(std::ostream& out) const
 {
-    for (const auto& module : window_.Pages().All()) {
-        const auto* profiles = dynamic_cast<const ProfilePage*>(module.get());
-        if (!profiles)
+    // The keys of the current profile as the key picture marks them.
+    auto* picture = window_.FindControl<KeyboardCtrl>(key_page_ids::kPicture);
+    if (!picture)
+        return;
+    out << "picture " << key_page_ids::kPicture << " marked=[";
+    bool first = true;
+    for (const KeyboardCtrl::KeyItem& key : picture->GetKeyItems()) {
+        if (!key.checked)
             continue;
-        // The keys of the current profile as the key picture marks them.
-        out << "picture " << profile_ids::kKeyPicture << " marked=[";
-        const std::vector<KeyMark> marks = profiles->Marks();
-        for (size_t i = 0; i < marks.size(); ++i) {
-            out << (i ? "," : "") << marks[i].keyCode;
-            if (marks[i].tip)
-                out << ':' << Quote(marks[i].title) << '/' << Quote(marks[i].tip->line);
-        }
-        out << "]\n";
+        out << (first ? "" : ",") << key.code;
+        if (!key.tipTitle.empty() || !key.tipLine.empty())
+            out << ':' << Quote(key.tipTitle) << '/' << Quote(key.tipLine);
+        first = false;
     }
+    out << "]\n";
 }
 
 bool AutomationDriver::SavePicture(const std::string& path, const std::string& title)

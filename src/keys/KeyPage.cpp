@@ -1,0 +1,284 @@
+#include "keys/KeyPage.h"
+
+#include "keys/CustomKeyDlg.h"
+#include "keys/KeyActionKinds.h"
+#include "keys/KeyActions.h"
+#include "keys/KeyFunctionCatalogue.h"
+#include "keys/KeyPageIds.h"
+#include "keys/KeyTip.h"
+#include "shell/CUIMessageBox.h"
+#include "shell/PageContext.h"
+#include "shell/PageLinks.h"
+#include "shell/RouteTable.h"
+#include "shell/Selection.h"
+#include "shell/TaskIds.h"
+#include "shell/TaskSink.h"
+#include "shell/TextCatalogue.h"
+#include "shell/WindowMessages.h"
+#include "ui/KeyFuncControl.h"
+#include "ui/KeyboardCtrl.h"
+#include "ui/MDialog.h"
+#include "ui/MenuWnd.h"
+
+#include <QPoint>
+#include <QWidget>
+
+using namespace key_page_ids;
+
+namespace {
+
+constexpr int kTextRestoreDefault = 201;
+constexpr int kTextMacro = 206;
+constexpr int kTextShortcut = 209;
+constexpr int kTextLimitMacros = 363;
+constexpr int kTextLimitMacrosCaption = 364;
+constexpr int kTextNoKey = 365;
+constexpr int kTextNoKeyCaption = 366;
+constexpr int kTextLimitFunctions = 367;
+constexpr int kTextLimitFunctionsCaption = 368;
+
+constexpr uint32_t kNoKey = KeyboardCtrl::kNoKey;
+
+bool IsFunctionKind(int32_t kind)
+{
+    return kind == kKeyFunction || kind == kKeyFunctionHigh;
+}
+
+} // namespace
+
+KeyPage::KeyPage(PageContext& context) : PageModule(context) {}
+
+KeyPage::~KeyPage() = default;
+
+void KeyPage::DeclareRoutes(RouteTable& routes)
+{
+    routes.AddControl(kPicture, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
+        OnKeyClick();
+        return 1;
+    });
+    routes.AddControl(kPicture, kNotifyRightClick, Name(), [this](int, int, WParam x, LParam y) -> LResult {
+        OnKeyRightClick(static_cast<int>(x), static_cast<int>(y));
+        return 1;
+    });
+    routes.AddControl(kFunctionPicker, RouteTable::kAnyCode, Name(), [this](int, int, WParam, LParam) -> LResult {
+        OnFunctionPicked();
+        return 1;
+    });
+    routes.AddMessage(messages::kKeyMenu, Name(), [this](WParam command, LParam) -> LResult {
+        OnMenuCommand(static_cast<int>(command));
+        return 1;
+    });
+}
+
+void KeyPage::Build()
+{
+    MDialog& window = context_.window;
+    MControl* page = window.FindControl(kPageContainer);
+    // Keys, picture and size come from the layout when a keyboard is chosen.
+    if (auto* picture = window.CreateControl<KeyboardCtrl>(kPicture, {}, {}, page))
+        picture->SetKeyboardCtrlMode(KeyboardCtrl::kModeKeys);
+    if (auto* picker = window.CreateControl<KeyFuncControl>(kFunctionPicker, {}, {}, page)) {
+        picker->SetBkColor(MakeRgb(220, 220, 220));
+        picker->SetImage(u"icon/icon_menu.png", 1);
+    }
+    FillPicker();
+}
+
+void KeyPage::Place(int width, int height)
+{
+    if (KeyFuncControl* picker = Picker())
+        picker->SetRect(280, height - 250, width - 1, height - 1);
+}
+
+void KeyPage::RefreshTexts()
+{
+    FillPicker();
+    // The tips' titles follow the language.
+    if (KeyboardCtrl* picture = Picture(); picture && !picture->GetKeyItems().empty())
+        PageLinks::Call(context_.links.showProfileKeys);
+}
+
+KeyboardCtrl* KeyPage::Picture() const
+{
+    return context_.window.FindControl<KeyboardCtrl>(kPicture);
+}
+
+KeyFuncControl* KeyPage::Picker() const
+{
+    return context_.window.FindControl<KeyFuncControl>(kFunctionPicker);
+}
+
+void KeyPage::FillPicker()
+{
+    KeyFuncControl* picker = Picker();
+    if (!picker)
+        return;
+    std::vector<KeyFuncControl::Group> groups;
+    for (const KeyFunctionGroup& group : KeyFunctionCatalogue()) {
+        KeyFuncControl::Group shown;
+        shown.title = context_.texts.LoadText(group.titleText);
+        for (const KeyFunctionItem& item : group.items) {
+            shown.items.push_back(KeyFuncControl::Item{FunctionKindFor(item.value), item.value, item.value2,
+                                                       item.value3,
+                                                       item.labelText ? context_.texts.LoadText(item.labelText)
+                                                                      : item.label});
+        }
+        groups.push_back(std::move(shown));
+    }
+    picker->InitItemInfo(std::move(groups));
+    for (const MediaFunctionText& media : MediaFunctionTexts())
+        picker->SetItemDesc(media.code, context_.texts.LoadText(media.text));
+}
+
+void KeyPage::Tell(int messageText, int captionText)
+{
+    if (notice_) {
+        notice_(messageText, captionText);
+        return;
+    }
+    ShowMessageBox(&context_.window, context_.texts.LoadText(messageText), context_.texts.LoadText(captionText),
+                   CUIMessageBox::kStyleOneButton, context_.texts);
+}
+
+void KeyPage::ClearPickerMark()
+{
+    if (KeyFuncControl* picker = Picker())
+        picker->SetItemCheckByItemData(0, 0, 0);
+}
+
+void KeyPage::MarkPickerItem(const KeyAction& action)
+{
+    if (!IsFunctionKind(action.macro_type))
+        return;
+    if (KeyFuncControl* picker = Picker())
+        picker->SetItemCheckByItemData(action.macro_value, action.macro_value2, action.macro_value3);
+}
+
+void KeyPage::Upload()
+{
+    context_.tasks.Queue(tasks::kUploadKeyMap);
+    context_.tasks.ShowWait();
+}
+
+void KeyPage::SaveAssignment(KeyAction record)
+{
+    const SelectionState selection = context_.selection.Get();
+    record.profile = selection.currentProfile;
+    record.fn_layer = selection.fnLayer;
+    record.key_code = selection.selectedKey;
+    const int result = KeyActions(context_.profiles).Save(record);
+    KeyboardCtrl* picture = Picture();
+    const auto key = static_cast<uint32_t>(record.key_code);
+    if (result < 1) {
+        if (picture) {
+            picture->SetTipKey(key, Text(), Text());
+            picture->SetKeyCheck(key, false);
+            picture->SetSelectItem(-1);
+            picture->UpdateControl(1, 0);
+        }
+        ClearPickerMark();
+    } else {
+        if (picture) {
+            picture->SetKeyCheck(key, true);
+            picture->UpdateControl(1, 0);
+            if (const auto tip = KeyTip(record))
+                picture->SetTipKey(key, context_.texts.LoadText(tip->titleTextId), tip->line);
+        }
+        MarkPickerItem(record);
+    }
+    Upload();
+}
+
+void KeyPage::OnKeyClick()
+{
+    ClearPickerMark();
+    KeyboardCtrl* picture = Picture();
+    const uint32_t key = picture ? picture->GetSelectedKey() : kNoKey;
+    context_.selection.SetSelectedKey(static_cast<int32_t>(key));
+    if (key == kNoKey) {
+        if (picture)
+            picture->SetSelectItem(-1);
+        Tell(kTextNoKey, kTextNoKeyCaption);
+        return;
+    }
+    const SelectionState selection = context_.selection.Get();
+    MarkPickerItem(KeyActions(context_.profiles).Get(selection.currentProfile, selection.fnLayer,
+                                                     static_cast<int32_t>(key)));
+}
+
+void KeyPage::OnKeyRightClick(int x, int y)
+{
+    ClearPickerMark();
+    KeyboardCtrl* picture = Picture();
+    const uint32_t key = picture ? picture->GetSelectedKey() : kNoKey;
+    context_.selection.SetSelectedKey(static_cast<int32_t>(key));
+    if (key == kNoKey) {
+        if (picture)
+            picture->SetSelectItem(-1);
+        Tell(kTextNoKey, kTextNoKeyCaption);
+        return;
+    }
+    if (key == 0)
+        return;
+    const SelectionState selection = context_.selection.Get();
+    MarkPickerItem(KeyActions(context_.profiles).Get(selection.currentProfile, selection.fnLayer,
+                                                     static_cast<int32_t>(key)));
+    if (!menu_)
+        menu_ = std::make_unique<MenuWnd>(&context_.window, messages::kKeyMenu);
+    menu_->ClearItems();
+    menu_->AddItem(context_.texts.LoadText(kTextRestoreDefault), kMenuRestoreDefault);
+    menu_->AddItem(context_.texts.LoadText(kTextMacro), kMenuAssignMacro);
+    menu_->AddItem(context_.texts.LoadText(kTextShortcut), kMenuAssignShortcut);
+    QPoint at(x, y);
+    if (QWidget* widget = picture ? picture->GetWidget() : nullptr)
+        at = widget->mapToGlobal(at);
+    menu_->Popup(at.x(), at.y(), 150);
+}
+
+void KeyPage::OnMenuCommand(int command)
+{
+    const SelectionState selection = context_.selection.Get();
+    if (command == kMenuRestoreDefault) {
+        SaveAssignment(KeyAction{});
+        ClearPickerMark();
+        return;
+    }
+    if (command != kMenuAssignMacro && command != kMenuAssignShortcut)
+        return;
+    const int32_t mode = command == kMenuAssignMacro ? CustomKeyDlg::kMacroMode : CustomKeyDlg::kShortcutMode;
+    if (!KeyActions(context_.profiles).Fits(selection.currentProfile, selection.fnLayer, mode)) {
+        Tell(kTextLimitMacros, kTextLimitMacrosCaption);
+        return;
+    }
+    const int result =
+        dialog_ ? dialog_(selection.selectedKey, selection.currentProfile, mode)
+                : CustomKeyDlg::Run(context_.window, context_.profiles, context_.texts, context_.languageId.load(),
+                                    selection.selectedKey, selection.currentProfile, mode);
+    if (result != kModalOk)
+        return;
+    // The dialog stored the assignment.
+    PageLinks::Call(context_.links.showProfileKeys);
+    Upload();
+}
+
+void KeyPage::OnFunctionPicked()
+{
+    const SelectionState selection = context_.selection.Get();
+    if (static_cast<uint32_t>(selection.selectedKey) == kNoKey) {
+        Tell(kTextNoKey, kTextNoKeyCaption);
+        return;
+    }
+    if (!KeyActions(context_.profiles).Fits(selection.currentProfile, selection.fnLayer, kKeyFunction)) {
+        Tell(kTextLimitFunctions, kTextLimitFunctionsCaption);
+        return;
+    }
+    KeyFuncControl* picker = Picker();
+    KeyAction record;
+    int32_t kind = 0;
+    if (!picker || !picker->GetCurItemData(kind, record.macro_value, record.macro_value2, record.macro_value3,
+                                           record.macro_desc))
+        return;
+    // The stored kind follows the code, whatever the picker reports.
+    record.macro_type = FunctionKindFor(record.macro_value);
+    SaveAssignment(record);
+}
