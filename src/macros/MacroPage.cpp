@@ -2,7 +2,7 @@
 
 #include "base/Numbers.h"
 #include "keys/KeyNames.h"
-#include "macros/FileChooser.h"
+#include "shell/FileChooser.h"
 #include "macros/KeyboardGrab.h"
 #include "macros/MacroFile.h"
 #include "macros/MacroModel.h"

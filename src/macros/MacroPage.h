@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macros/FileChooser.h"
+#include "shell/FileChooser.h"
 #include "macros/MacroRecorder.h"
 #include "shell/PageModule.h"
 

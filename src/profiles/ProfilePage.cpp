@@ -1,5 +1,7 @@
 #include "profiles/ProfilePage.h"
 
+#include "shell/FileChooser.h"
+
 #include "base/Trace.h"
 #include "device/HidDeviceManager.h"
 #include "keys/KeyActions.h"
@@ -10,6 +12,7 @@
 #include "protocol/KeyMapUpload.h"
 #include "protocol/KeyboardCommands.h"
 #include "shell/CUIMessageBox.h"
+#include "shell/FileChooser.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
 #include "shell/RouteTable.h"
@@ -28,8 +31,6 @@
 #include "ui/MDialog.h"
 #include "ui/QtText.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include <map>
@@ -73,24 +74,6 @@ constexpr ButtonLook kButtons[] = {
     {kRenameButton, u"imgbtn_edit.png", 29, 130}, {kResetKeysButton, u"imgbtn_reset.png", 37, 160},
     {kImportButton, u"imgbtn_import.png", 26, 190}, {kExportButton, u"imgbtn_export.png", 27, 220},
 };
-
-// Qt's own dialog rather than the desktop's, modal over the window, so that it
-// behaves the same on every desktop and the automation driver can answer it.
-Text RunFileDialog(QWidget* parent, bool save, const Text& filter)
-{
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(ToQString(filter));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    const QString path = dialog.selectedFiles().constFirst();
-    if (!save && !QFileInfo::exists(path))
-        return {};
-    return ToText(path);
-}
 
 } // namespace
 
@@ -268,7 +251,8 @@ Text ProfilePage::ChooseFile(bool save, const Text& filter)
 {
     if (chooseFile_)
         return chooseFile_(save, filter);
-    return RunFileDialog(context_.window.GetWidget(), save, filter);
+    DialogFileChooser dialog;
+    return save ? dialog.ChooseSaveFile(context_.window, filter) : dialog.ChooseOpenFile(context_.window, filter);
 }
 
 std::vector<Text> ProfilePage::ShownNames() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macros/FileChooser.h"
+#include "shell/FileChooser.h"
 #include "macros/KeyboardGrab.h"
 #include "macros/MacroPage.h"
 #include "macros/MacroPageIds.h"

@@ -1,4 +1,4 @@
-#include "macros/FileChooser.h"
+#include "shell/FileChooser.h"
 
 #include "ui/MWindow.h"
 #include "ui/QtText.h"
