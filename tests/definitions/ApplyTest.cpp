@@ -173,8 +173,12 @@ TEST_F(LayoutWindow, SelectedPicturesGetTheLayoutsPictureAndKeys)
     EXPECT_EQ(picture.GetPictureWidth(), 100);
     EXPECT_EQ(picture.GetPictureHeight(), 50);
     // Every key goes in with an empty icon.
-    EXPECT_EQ(picture.GetKeyItems(),
-              (std::vector<KeyboardCtrl::KeyItem>{{u"Ctrl", u"d", 0xE0, MRect{1, 2, 4, 6}, u""}}));
+    KeyboardCtrl::KeyItem expected;
+    expected.name = u"Ctrl";
+    expected.desc = u"d";
+    expected.code = 0xE0;
+    expected.rect = MRect{1, 2, 4, 6};
+    EXPECT_EQ(picture.GetKeyItems(), std::vector<KeyboardCtrl::KeyItem>{expected});
 }
 
 TEST_F(LayoutWindow, UnreadableLayoutEmptiesTheSelectedPictures)

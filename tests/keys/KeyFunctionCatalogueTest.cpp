@@ -35,8 +35,9 @@ TEST(KeyFunctionCatalogue, OffersEveryLabelledUsageOnce)
     }
     const std::set<int32_t> codes = Codes();
     for (int32_t usage = 1; usage < 256; ++usage) {
-        if (!UsageLabel(usage).empty())
+        if (!UsageLabel(usage).empty()) {
             EXPECT_TRUE(codes.count(usage)) << "usage " << usage << " is missing";
+        }
     }
 }
 
@@ -54,8 +55,9 @@ TEST(KeyFunctionCatalogue, HoldsMediaCodesFnAndBothFunctionKinds)
         high = high || FunctionKindFor(code) == kKeyFunctionHigh;
         // The keyboard gets one byte of the value: two codes with the same
         // byte would be the same function on the keyboard.
-        if (code >= kFirstHighFunctionCode)
+        if (code >= kFirstHighFunctionCode) {
             EXPECT_EQ(codes.count(code & 0xFF), 0u) << code;
+        }
     }
     EXPECT_TRUE(low);
     EXPECT_TRUE(high);
