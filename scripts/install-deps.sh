@@ -13,6 +13,8 @@ packages=(
   pulseaudio pulseaudio-utils trayer python3 sqlite3 desktop-file-utils
   lintian appstream
   libxml2-utils
+  dbus x11-utils qt6-wayland libwayland-dev wayland-protocols weston sway
+  python3-dbusmock
 )
 
 sudo_cmd=()
