@@ -222,13 +222,16 @@ TEST(FileProblemSimulator, FailedExportIsShownAndAFifoIsRefused)
                                "release a\n"
                                "click 109\n"
                                "click 99\n"
+                               "wait 1000\n"
                                "file " + missing + "\n"
                                "wait 1000\n"
                                "dump " + (home / "missing.txt") + "\n"
                                "answer 1\n"
+                               "wait 500\n"
                                "click 98\n"
+                               "wait 1000\n"
                                "file " + (home / "pipe") + "\n"
-                               "wait 100\n"
+                               "wait 1000\n"
                                "dump " + (home / "imported.txt") + "\n"
                                "quit\n";
     std::ofstream(home / "script.txt") << script;
