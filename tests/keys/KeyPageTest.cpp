@@ -159,9 +159,10 @@ TEST(KeyPage, FunctionKindsMarkThePickerAndUnknownCodesRestore)
         EXPECT_EQ(f.Checked(), checked) << key;
     }
     for (const KeyboardCtrl::KeyItem& item : f.Picture().GetKeyItems()) {
-        if (item.code == kB)
+        if (item.code == kB) {
             EXPECT_EQ(std::tie(item.tipTitle, item.tipLine),
                 std::make_tuple(f.harness.Texts().LoadText(215), Text(u"506")));
+        }
     }
     f.Picture().PerformKeyRightClick(kB);
     f.Menu(kMenuRestoreDefault);
