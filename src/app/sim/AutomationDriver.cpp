@@ -18,6 +18,7 @@
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
+#include "ui/MTextArea.h"
 #include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
@@ -556,14 +557,15 @@ bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words,
         });
     }
     if (command == "dialog") {
-        // dialog click <id> | dialog choose <id> <index>
+        // dialog click <id> | dialog choose <id> <index> | dialog edit <id> <text>
         int64_t id = 0;
         int64_t index = 0;
         const bool click = words.size() == 3 && words[1] == "click" && ParseNumber(words[2], id);
         const bool choose = words.size() == 4 && words[1] == "choose" && ParseNumber(words[2], id)
             && ParseNumber(words[3], index);
-        if (!click && !choose) {
-            error_ = "dialog click <id> or dialog choose <id> <index>";
+        const bool edit = words.size() >= 3 && words[1] == "edit" && ParseNumber(words[2], id);
+        if (!click && !choose && !edit) {
+            error_ = "dialog click <id>, dialog choose <id> <index> or dialog edit <id> <text>";
             return false;
         }
         CustomKeyDlg* dialog = CustomKeyDlg::FindOpen();
@@ -574,6 +576,17 @@ bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words,
         }
         if (click)
             return act([target] { target->PerformClick(); });
+        if (edit) {
+            // "\n" in the text stands for a line break.
+            Text text = Utf8ToText(Rest(words, 3));
+            for (size_t at = text.find(u"\\n"); at != Text::npos; at = text.find(u"\\n", at + 1))
+                text.replace(at, 2, u"\n");
+            if (!dynamic_cast<MEdit*>(target) && !dynamic_cast<MTextArea*>(target)) {
+                error_ = "control " + words[2] + " of the dialog is no text field";
+                return false;
+            }
+            return act([target, text] { target->SetText(text); });
+        }
         auto* combo = dynamic_cast<MComboBox*>(target);
         if (!combo) {
             error_ = "control " + words[2] + " of the dialog has no items";
