@@ -53,8 +53,8 @@ TEST(AutomationVerbs, TheDocumentedCommandTableIsTheDriversTable)
     EXPECT_EQ(DocumentedCommands(), driver);
 }
 
-// The scripts of docs/automation.md, files in /tmp moved into the sandbox.
-std::vector<std::string> DocumentedExamples(const std::string& folder)
+// The scripts of docs/automation.md as written there.
+std::vector<std::string> DocumentedExamples()
 {
     const std::string text = ReadFile(std::string(ORVA_SOURCE_DIR) + "/docs/automation.md");
     std::vector<std::string> scripts;
@@ -62,25 +62,29 @@ std::vector<std::string> DocumentedExamples(const std::string& folder)
         const size_t end = text.find("```", at + 4);
         if (end == std::string::npos)
             break;
-        std::string script = text.substr(at + 4, end - at - 4);
-        for (size_t tmp; (tmp = script.find("/tmp/")) != std::string::npos;)
-            script.replace(tmp, 5, folder + "/");
-        scripts.push_back(script);
+        scripts.push_back(text.substr(at + 4, end - at - 4));
         at = end + 3;
     }
     return scripts;
 }
 
-TEST(AutomationVerbs, TheDocumentedExamplesRunAsWritten)
+class DocumentedExample : public testing::TestWithParam<std::string> {};
+
+// Each example runs as written, its files in /tmp moved into the sandbox.
+TEST_P(DocumentedExample, RunsAsWritten)
 {
-    const size_t examples = DocumentedExamples("/tmp").size();
-    ASSERT_GT(examples, 0u);
-    for (size_t i = 0; i < examples; ++i) {
-        SimulatorRun sim;
-        const std::string script = DocumentedExamples(sim.Home().string())[i];
-        EXPECT_EQ(sim.Run(script), 0) << script << sim.Output();
-        EXPECT_EQ(sim.Output().find("automation:"), std::string::npos) << sim.Output();
-    }
+    SimulatorRun sim;
+    std::string script = GetParam();
+    const std::string folder = sim.Home().string() + "/";
+    for (size_t at = script.find("/tmp/"); at != std::string::npos; at = script.find("/tmp/", at + folder.size()))
+        script.replace(at, 5, folder);
+    EXPECT_EQ(sim.Run(script), 0) << script << sim.Output();
+    EXPECT_EQ(sim.Output().find("automation:"), std::string::npos) << sim.Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(AutomationPage, DocumentedExample, testing::ValuesIn(DocumentedExamples()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return "Example" + std::to_string(info.index + 1);
+                         });
 
 } // namespace

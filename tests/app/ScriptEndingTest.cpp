@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -44,6 +45,16 @@ const Ending kEndings[] = {
     {"Quit", "quit\n", 0},
     {"FailingLine", "frobnicate\n", 2},
 };
+
+void PrintTo(const OpenThing& open, std::ostream* out)
+{
+    *out << open.name;
+}
+
+void PrintTo(const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
 
 class ScriptEnding : public testing::TestWithParam<std::tuple<OpenThing, Ending>> {};
 
