@@ -9,10 +9,10 @@
 namespace {
 
 // The legacy keyboard as the reports of the emulator's log leave it.
-KeyboardState Replay(const std::vector<LoggedReport>& reports)
+KeyboardState Replay(const std::vector<ReportLine>& reports)
 {
     KeyboardFirmware firmware(KeyboardGeneration::Legacy, 0x0100);
-    for (const LoggedReport& report : reports) {
+    for (const ReportLine& report : reports) {
         if (report.direction == "set:legacy")
             firmware.OnFeatureReport(report.bytes);
         else if (report.direction == "out:legacy")

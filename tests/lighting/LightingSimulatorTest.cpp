@@ -16,10 +16,10 @@ using Bytes = std::vector<uint8_t>;
 
 // The per-key lighting reports (07 12 34 56 78 ...) of the emulator's log,
 // their first eight bytes each.
-std::vector<Bytes> CustomLightReports(const std::vector<LoggedReport>& log)
+std::vector<Bytes> CustomLightReports(const std::vector<ReportLine>& log)
 {
     std::vector<Bytes> reports;
-    for (const LoggedReport& report : log) {
+    for (const ReportLine& report : log) {
         const Bytes& bytes = report.bytes;
         if (report.direction.rfind("set:", 0) == 0 && bytes.size() >= 8 && bytes[1] == 0x12 && bytes[2] == 0x34
             && bytes[3] == 0x56 && bytes[4] == 0x78)

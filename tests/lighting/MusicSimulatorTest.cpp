@@ -13,10 +13,10 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // Level values (style, value) of the emulator's log.
-std::vector<std::pair<int, int>> Levels(const std::vector<LoggedReport>& log)
+std::vector<std::pair<int, int>> Levels(const std::vector<ReportLine>& log)
 {
     std::vector<std::pair<int, int>> levels;
-    for (const LoggedReport& report : log) {
+    for (const ReportLine& report : log) {
         const auto& b = report.bytes;
         if (b.size() >= 7 && b[0] == 0x07 && b[1] == 0x23 && b[2] == 0x45 && b[3] == 0x67 && b[4] == 0x89)
             levels.emplace_back(b[5], b[6]);

@@ -17,13 +17,13 @@ std::string LineWith(const std::string& text, const std::string& part)
     return "no " + part;
 }
 
-std::vector<LoggedReport> ParseReportLog(const std::string& text)
+std::vector<ReportLine> ParseReportLog(const std::string& text)
 {
-    std::vector<LoggedReport> reports;
+    std::vector<ReportLine> reports;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
-        LoggedReport report;
+        ReportLine report;
         if (!(words >> report.timeMs >> report.direction))
             continue;
         for (std::string hex; words >> hex;)

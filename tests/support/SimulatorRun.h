@@ -14,12 +14,12 @@
 std::string LineWith(const std::string& text, const std::string& part);
 
 // One line of the emulated keyboards' report log: "12.345 set:legacy 07 FF ...".
-struct LoggedReport {
+struct ReportLine {
     double timeMs = 0;
     std::string direction;  // set:legacy, out:framed, get-failed:legacy, ...
     std::vector<uint8_t> bytes;
 };
-std::vector<LoggedReport> ParseReportLog(const std::string& text);
+std::vector<ReportLine> ParseReportLog(const std::string& text);
 
 struct SimulatorOptions {
     std::string emulator = "legacy";
@@ -60,7 +60,7 @@ public:
     // The line of a dump written by the script that contains part.
     std::string DumpLine(const std::string& dump, const std::string& part) const { return LineWith(Read(dump), part); }
     // The reports of the log, all runs.
-    std::vector<LoggedReport> Reports() const { return ParseReportLog(Read("reports.log")); }
+    std::vector<ReportLine> Reports() const { return ParseReportLog(Read("reports.log")); }
 
     // The build's orva87-sim, beside the test program.
     static std::string BuiltProgram();
