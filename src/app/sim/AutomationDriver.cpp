@@ -16,6 +16,7 @@
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
+#include "ui/MTextArea.h"
 #include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
@@ -198,7 +199,8 @@ const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
         {"slide", "<id> <position>", &D::Slide, "moves a slider and notifies as the mouse does"},
         {"key", "<picture id> <hid code> [right]", &D::Key, "clicks or right-clicks a key of a keyboard picture"},
         {"pick", "<code> [value2 value3]", &D::Pick, "picks an item of the key function picker"},
-        {"dialog", "click <id> | choose <id> <index>", &D::DialogCommand, "acts on a control of the open custom key dialog"},
+        {"dialog", "click <id> | choose <id> <index> | edit <id> <text>", &D::DialogCommand,
+         "acts on a control of the open custom key dialog"},
         {"edit", "<id> <text>", &D::Edit, "puts text into an edit field or a list's in-place editor and ends the edit"},
         {"post", "<message> [wParam] [lParam]", &D::Post, "posts a window message to the main window"},
         {"task", "<n>", &D::Task, "appends a task to the worker's queue"},
@@ -216,6 +218,7 @@ const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
         {"release", "<key>", &D::PressOrRelease, "a key of the PC keyboard goes up"},
         {"file", "<path> | cancel", &D::File, "answers the open file dialog with a path, or cancels it"},
         {"menu", "<command>", &D::Menu, "chooses an entry of the open popup menu"},
+        {"timed", "<command>", &D::Timed, "runs a command and prints the time until the frame it caused is drawn"},
         {"quit", "", &D::Quit, "closes what is open and ends the program in the orderly way"},
     };
     return verbs;
@@ -338,6 +341,8 @@ bool AutomationDriver::WaitIsOver()
 
 void AutomationDriver::RunNextLine()
 {
+    // What the last command caused has happened: a timed one ends here.
+    EndTiming();
     while (next_ < lines_.size()) {
         const size_t number = next_ + 1;
         std::istringstream in(lines_[next_++]);
@@ -381,6 +386,7 @@ void AutomationDriver::Fail(const std::string& reason)
 
 void AutomationDriver::BeginEnding()
 {
+    EndTiming();
     ending_ = true;
     Schedule();
 }
@@ -593,7 +599,8 @@ bool AutomationDriver::DialogCommand(const Words& words)
     const bool click = words.size() == 3 && words[1] == "click" && ParseNumber(words[2], id);
     const bool choose = words.size() == 4 && words[1] == "choose" && ParseNumber(words[2], id)
         && ParseNumber(words[3], index);
-    if (!click && !choose) {
+    const bool edit = words.size() >= 3 && words[1] == "edit" && ParseNumber(words[2], id);
+    if (!click && !choose && !edit) {
         reason_ = "wrong arguments";
         return false;
     }
@@ -607,6 +614,18 @@ bool AutomationDriver::DialogCommand(const Words& words)
         return false;
     if (click) {
         target->PerformClick();
+        return true;
+    }
+    if (edit) {
+        // "\n" in the text stands for a line break.
+        Text text = Utf8ToText(Rest(words, 3));
+        for (size_t at = text.find(u"\\n"); at != Text::npos; at = text.find(u"\\n", at + 1))
+            text.replace(at, 2, u"\n");
+        if (!dynamic_cast<MEdit*>(target) && !dynamic_cast<MTextArea*>(target)) {
+            reason_ = "control " + words[2] + " of the dialog is no text field";
+            return false;
+        }
+        target->SetText(text);
         return true;
     }
     auto* combo = dynamic_cast<MComboBox*>(target);
@@ -840,6 +859,38 @@ bool AutomationDriver::Menu(const Words& words)
     }
     reason_ = "the open menu has no command " + words[1];
     return false;
+}
+
+bool AutomationDriver::Timed(const Words& words)
+{
+    if (words.size() < 2 || words[1] == "timed") {
+        reason_ = "no command to time";
+        return false;
+    }
+    const auto& verbs = Verbs();
+    const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const Verb& v) { return words[1] == v.name; });
+    if (verb == verbs.end()) {
+        reason_ = "unknown command " + words[1];
+        return false;
+    }
+    timing_.emplace();
+    timing_->command = Rest(words, 1);
+    timing_->clock.start();
+    return (this->*verb->run)(Words(words.begin() + 1, words.end()));
+}
+
+void AutomationDriver::EndTiming()
+{
+    if (!timing_)
+        return;
+    // A widget's repaint waits in the queue as an update request of its
+    // window; sending it now draws and flushes exactly what the command
+    // changed.
+    if (QWidget* widget = window_.GetWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
+    std::printf("timed %.3f %s\n", static_cast<double>(timing_->clock.nsecsElapsed()) / 1e6, timing_->command.c_str());
+    std::fflush(stdout);
+    timing_.reset();
 }
 
 bool AutomationDriver::Quit(const Words& words)

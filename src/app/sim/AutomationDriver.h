@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -92,6 +94,10 @@ private:
     bool File(const Words& words);
     bool Menu(const Words& words);
     bool Quit(const Words& words);
+    bool Timed(const Words& words);
+    // Ends the timing of a `timed` command: draws the frame it caused and
+    // prints the time from the command's start.
+    void EndTiming();
 
     // The numbers words[from..] (between least and most of them, the missing
     // ones 0); false with the reason in error_.
@@ -115,5 +121,10 @@ private:
     int64_t waitEnd_ = 0;
     int idleTimeoutMs_ = 0;
     bool ending_ = false;
+    struct Timing {
+        std::string command;
+        QElapsedTimer clock;
+    };
+    std::optional<Timing> timing_;
     bool finished_ = false;
 };
