@@ -27,12 +27,12 @@
 #include "ui/MDialog.h"
 #include "ui/MEdit.h"
 #include "ui/MText.h"
+#include "ui/ModalLoops.h"
 #include "ui/MenuWnd.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -668,8 +668,8 @@ void MacroPage::ExportMacro()
 {
     DListBox* list = List();
     if (!list || list->GetCurSel() < 0) {
-        QMessageBox::information(context_.window.GetWidget(), ToQString(context_.texts.LoadText(txt::kExportTitle)),
-                                 ToQString(context_.texts.LoadText(txt::kSelectToExport)));
+        ShowInformation(&context_.window, context_.texts.LoadText(txt::kExportTitle),
+                        context_.texts.LoadText(txt::kSelectToExport));
         return;
     }
     const Text path = files_->ChooseSaveFile(context_.window, kSaveFilter);

@@ -30,9 +30,8 @@
 #include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
+#include "ui/ModalLoops.h"
 #include "ui/QtText.h"
-
-#include <QMessageBox>
 
 #include <map>
 
@@ -250,8 +249,7 @@ void ProfilePage::Notice(int messageText, int captionText)
         prompt_(messageText, captionText, kStyleOneButton);
         return;
     }
-    QMessageBox::information(context_.window.GetWidget(), ToQString(context_.texts.LoadText(captionText)),
-                             ToQString(context_.texts.LoadText(messageText)));
+    ShowInformation(&context_.window, context_.texts.LoadText(captionText), context_.texts.LoadText(messageText));
 }
 
 Text ProfilePage::ChooseFile(bool save, const Text& filter)

@@ -1,6 +1,7 @@
 #include "shell/FileChooser.h"
 
 #include "ui/MWindow.h"
+#include "ui/ModalLoops.h"
 #include "ui/QtText.h"
 
 #include <QFileDialog>
@@ -10,13 +11,13 @@ namespace {
 
 Text Choose(MWindow& parent, const Text& filter, bool save)
 {
-    QFileDialog dialog(parent.GetWidget());
+    // No parent widget: the window may go while the dialog runs (RunDialog).
+    QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(ToQString(filter));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (RunDialog(dialog, &parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString path = dialog.selectedFiles().constFirst();
     if (!save && !QFileInfo::exists(path))

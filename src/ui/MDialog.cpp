@@ -14,7 +14,7 @@ MDialog::MDialog() : backTop_(theme::kBackground.rgba()), backBottom_(theme::kBa
 
 MDialog::~MDialog()
 {
-    DestroyWindow();
+    DestroyWindowAtOnce();
     // The window may be gone already without its controls (never created,
     // or destroyed by Qt with a parent); they must go before the list that
     // they unregister from.

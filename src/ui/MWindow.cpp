@@ -20,7 +20,8 @@ MWindow::MWindow() = default;
 
 MWindow::~MWindow()
 {
-    DestroyWindow();
+    // The object goes now: whatever still runs nested in it, the window goes too.
+    DestroyWindowAtOnce();
 }
 
 bool MWindow::Create(MWindow* parent, const Text& caption, int x, int y, int width, int height)
@@ -53,13 +54,49 @@ void MWindow::DestroyWindow()
     UiCall([&] {
         if (!widget_)
             return;
+        ModalLoops& loops = Manager::Instance().Loops();
+        if (!loops.RunsNestedIn(*this)) {
+            TakeApart();
+            return;
+        }
+        // The code below those loops still uses this window when they return.
+        destroyDeferred_ = true;
+        loops.EndNestedIn(*this);
         if (modalLoop_)
             EndModal(0);
-        destroying_ = true;
-        OnDestroying();
-        StopTimers();
-        delete widget_.data();
-        destroying_ = false;
+        if (!destroyRetry_)
+            destroyRetry_ = std::make_unique<QObject>();
+        QMetaObject::invokeMethod(destroyRetry_.get(), [this] { DestroyWindow(); }, Qt::QueuedConnection);
+    });
+}
+
+void MWindow::DestroyWindowAtOnce()
+{
+    UiCall([&] { TakeApart(); });
+}
+
+void MWindow::TakeApart()
+{
+    destroyDeferred_ = false;
+    if (!widget_)
+        return;
+    if (modalLoop_)
+        EndModal(0);
+    destroying_ = true;
+    OnDestroying();
+    StopTimers();
+    delete widget_.data();
+    destroying_ = false;
+}
+
+bool MWindow::IsBeingDestroyed() const
+{
+    return UiCall([&] {
+        for (const MWindow* at = this; at; at = at->parent_) {
+            if (at->destroyDeferred_)
+                return true;
+        }
+        return false;
     });
 }
 
@@ -78,8 +115,10 @@ void MWindow::WidgetGone()
         postTarget_ = nullptr;
     }
     Manager::Instance().RemoveWindow(this);
-    if (modalLoop_)
+    if (modalLoop_) {
         modalLoop_->quit();
+        Manager::Instance().Loops().MarkEnding(this);
+    }
     StopTimers();
     manualDrag_ = false;
 }
@@ -92,6 +131,20 @@ void MWindow::StopTimers()
         timer.release()->deleteLater();
     }
     timers_.clear();
+    Manager::Instance().CountZeroTimers(-static_cast<int>(zeroTimers_.size()));
+    zeroTimers_.clear();
+}
+
+void MWindow::SetZeroTimer(int id, bool zero)
+{
+    const bool was = zeroTimers_.count(id) != 0;
+    if (was == zero)
+        return;
+    if (zero)
+        zeroTimers_.insert(id);
+    else
+        zeroTimers_.erase(id);
+    Manager::Instance().CountZeroTimers(zero ? 1 : -1);
 }
 
 bool MWindow::IsCreated() const
@@ -161,7 +214,7 @@ void MWindow::SetTopMost(bool topMost)
 int MWindow::ShowModal()
 {
     return UiCall([&] {
-        if (!widget_ || modalLoop_)
+        if (!widget_ || modalLoop_ || IsBeingDestroyed())
             return -1;
         if (endRequested_) {
             endRequested_ = false;
@@ -177,7 +230,10 @@ int MWindow::ShowModal()
         QEventLoop loop;
         modalLoop_ = &loop;
         modalResult_ = 0;
+        ModalLoops& loops = Manager::Instance().Loops();
+        loops.Enter(this, nullptr);
         loop.exec(QEventLoop::DialogExec);
+        loops.Leave(this, nullptr);
         modalLoop_ = nullptr;
         endRequested_ = false;
         if (widget_ && blocksParent) {
@@ -195,9 +251,10 @@ void MWindow::EndModal(int result)
 {
     UiCall([&] {
         modalResult_ = result;
-        if (modalLoop_)
+        if (modalLoop_) {
             modalLoop_->quit();
-        else
+            Manager::Instance().Loops().MarkEnding(this);
+        } else
             endRequested_ = true;
         if (widget_)
             widget_->hide();
@@ -285,6 +342,7 @@ void MWindow::SetTimer(int id, int ms)
     UiCall([&] {
         if (!widget_)
             return;
+        SetZeroTimer(id, ms == 0);
         auto& timer = timers_[id];
         if (!timer) {
             timer = std::make_unique<QTimer>();
@@ -305,6 +363,7 @@ void MWindow::KillTimer(int id)
         it->second->stop();
         it->second.release()->deleteLater();
         timers_.erase(it);
+        SetZeroTimer(id, false);
     });
 }
 

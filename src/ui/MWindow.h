@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class QEventLoop;
+class QObject;
 class QPainter;
 class QTimer;
 class QWidget;
@@ -29,6 +31,10 @@ class WindowWidget;
 //   the parent window is. Should the parent's widget go first, the child is
 //   taken apart at that moment (OnDestroying), so it never reaches into a
 //   widget or control that is gone.
+// - A window is never destroyed while a modal loop nested in it runs (see
+//   ModalLoops): DestroyWindow then ends those loops and finishes once they
+//   have returned. Qt dialogs run through RunDialog without a parent widget,
+//   so that no dying widget deletes one under its own loop.
 //
 // A frameless top-level window (the program draws its own header). Every
 // public operation may be called from any thread; it runs on the UI thread.
@@ -46,9 +52,14 @@ public:
     // above it. False when the window exists already.
     bool Create(MWindow* parent, const Text& caption, int x, int y, int width, int height);
     // Closes the window: ends its modal loop (result 0), stops its timers and
-    // deletes its widget with all controls. Safe to call twice.
+    // deletes its widget with all controls. Safe to call twice. While a loop
+    // nested in the window runs, it ends that loop (result 0) and the rest
+    // happens from the event loop once it has returned.
     void DestroyWindow();
     bool IsCreated() const;
+    // Between a deferred DestroyWindow and its end, for this window or one of
+    // its parents; no modal loop starts then.
+    bool IsBeingDestroyed() const;
 
     // Centres the window over its parent, or on the screen without one.
     void CenterWindow();
@@ -64,7 +75,8 @@ public:
     // Shows the window (if hidden) and runs a nested event loop until
     // EndModal (DoOK / DoCancel of a dialog, or WM_CLOSE with its wParam as
     // result). An end requested before the loop runs ends it at once.
-    // Returns the result; -1 when the window does not exist or is modal already.
+    // Returns the result; -1 when the window does not exist, is modal
+    // already or is being destroyed.
     int ShowModal();
     void EndModal(int result);
     bool IsModal() const;
@@ -102,6 +114,9 @@ public:
     static MWindow* FindByTitle(const Text& title);
 
 protected:
+    // DestroyWindow for destructors: the object goes, so its window goes now,
+    // whatever runs nested in it.
+    void DestroyWindowAtOnce();
     // Handles every window message. Base: kWmClose ends the modal loop with
     // wParam as result and hides the window; all else returns 0.
     virtual LResult WindowProc(uint32_t msg, WParam wParam, LParam lParam);
@@ -126,6 +141,8 @@ private:
     void MouseReleased(QPoint pos, int button);
     void WidgetGone();
     void StopTimers();
+    void TakeApart();
+    void SetZeroTimer(int id, bool zero);
 
     MWindow* parent_ = nullptr;
     Text title_;
@@ -137,7 +154,11 @@ private:
     int modalResult_ = 0;
     bool endRequested_ = false;
     bool destroying_ = false;
+    bool destroyDeferred_ = false;
+    // Receives the deferred DestroyWindow's retries; gone with the window.
+    std::unique_ptr<QObject> destroyRetry_;
     std::map<int, std::unique_ptr<QTimer>> timers_;
+    std::set<int> zeroTimers_;
     bool manualDrag_ = false;
     QPoint pressGlobal_;
     QPoint dragOffset_;

@@ -124,3 +124,8 @@ bool WaitServingUiCalls(const std::function<bool()>& done, int timeoutMs)
 {
     return Manager::Instance().Calls().Wait(done, timeoutMs);
 }
+
+bool Manager::HasPendingWork() const
+{
+    return postedMessages_.load() > 0 || zeroTimers_.load() > 0 || loops_.AnyEnding();
+}

@@ -2,8 +2,10 @@
 
 #include "base/Text.h"
 #include "ui/ControlRegistry.h"
+#include "ui/ModalLoops.h"
 #include "ui/UiCallQueue.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +31,14 @@ public:
 
     ControlRegistry& Controls() { return controls_; }
     UiCallQueue& Calls() { return calls_; }
+    ModalLoops& Loops() { return loops_; }
+
+    // Work the windows have queued for the UI thread and not yet done: window
+    // messages posted and not delivered, zero-time timers running, modal
+    // loops asked to end that have not returned. UI thread.
+    bool HasPendingWork() const;
+    void CountPostedMessage(int change) { postedMessages_ += change; }
+    void CountZeroTimers(int change) { zeroTimers_ += change; }
 
     // Open top-level windows, for lookup by title. Safe from any thread.
     void AddWindow(MWindow* window);
@@ -44,6 +54,9 @@ private:
     Text skinFolder_;
     ControlRegistry controls_;
     UiCallQueue calls_;
+    ModalLoops loops_;
+    std::atomic<int> postedMessages_{0};
+    std::atomic<int> zeroTimers_{0};
     mutable std::mutex windowsMutex_;
     std::vector<MWindow*> windows_;
 };

@@ -37,6 +37,13 @@ int MenuWnd::GetItemCommand(int index) const
     });
 }
 
+Text MenuWnd::GetItemText(int index) const
+{
+    return UiCall([&] {
+        return index >= 0 && index < static_cast<int>(texts_.size()) ? texts_[index] : Text();
+    });
+}
+
 void MenuWnd::OnChoose(int index)
 {
     if (owner_)

@@ -16,6 +16,7 @@ public:
     void ClearItems();
     int GetItemCount() const;
     int GetItemCommand(int index) const;
+    Text GetItemText(int index) const;
 
 protected:
     MWindow* Owner() const override { return owner_; }

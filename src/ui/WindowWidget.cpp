@@ -3,6 +3,7 @@
 #include "ui/EventHandOver.h"
 
 #include "ui/MWindow.h"
+#include "ui/Manager.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -12,6 +13,24 @@ QEvent::Type WindowMessageEvent::EventType()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
+}
+
+WindowMessageEvent::WindowMessageEvent(uint32_t msg, WParam wParam, LParam lParam)
+    : QEvent(EventType()), msg_(msg), wParam_(wParam), lParam_(lParam)
+{
+    Manager::Instance().CountPostedMessage(1);
+}
+
+WindowMessageEvent::~WindowMessageEvent()
+{
+    Delivering();
+}
+
+void WindowMessageEvent::Delivering()
+{
+    if (counted_)
+        Manager::Instance().CountPostedMessage(-1);
+    counted_ = false;
 }
 
 WindowWidget::WindowWidget(MWindow& owner, QWidget* parent, Qt::WindowFlags flags)
@@ -29,7 +48,8 @@ bool WindowWidget::event(QEvent* e)
 {
     AcquireHandedOver(e);
     if (e->type() == WindowMessageEvent::EventType()) {
-        const auto* message = static_cast<WindowMessageEvent*>(e);
+        auto* message = static_cast<WindowMessageEvent*>(e);
+        message->Delivering();
         owner_.WindowProc(message->Msg(), message->WParameter(), message->LParameter());
         return true;
     }

@@ -12,10 +12,13 @@ class WindowMessageEvent : public QEvent {
 public:
     static QEvent::Type EventType();
 
-    WindowMessageEvent(uint32_t msg, WParam wParam, LParam lParam)
-        : QEvent(EventType()), msg_(msg), wParam_(wParam), lParam_(lParam)
-    {
-    }
+    // Counted as pending work of the windows until its delivery starts (the
+    // message may open a modal loop) or it is dropped.
+    WindowMessageEvent(uint32_t msg, WParam wParam, LParam lParam);
+    ~WindowMessageEvent() override;
+    void Delivering();
+    WindowMessageEvent(const WindowMessageEvent&) = delete;
+    WindowMessageEvent& operator=(const WindowMessageEvent&) = delete;
 
     uint32_t Msg() const { return msg_; }
     WParam WParameter() const { return wParam_; }
@@ -25,6 +28,7 @@ private:
     uint32_t msg_;
     WParam wParam_;
     LParam lParam_;
+    bool counted_ = true;
 };
 
 // The Qt top-level widget of an MWindow; it hands painting, mouse input,

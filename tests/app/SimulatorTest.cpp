@@ -1,8 +1,8 @@
 #include "platform/Folders.h"
 #include "shell/TextCatalogue.h"
 
+#include "support/SimulatorRun.h"
 #include "support/Subprocess.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,53 +20,35 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The items of the keyboard selector in a dump.
-std::string SelectorLine(const std::string& dump)
+std::string SelectorItems(const SimulatorRun& sim, const std::string& dump)
 {
-    std::istringstream lines(ReadFile(dump));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("control CDeviceCtrl id=53 ") != std::string::npos)
-            return line.substr(line.find("items="));
-    }
-    return "no selector in " + dump;
+    const std::string line = sim.DumpLine(dump, "control CDeviceCtrl id=53 ");
+    return line.substr(line.find("items="));
 }
 
-// Runs the simulator in a private home with the given script.
+// Runs the simulator with both keyboards (unless told) in a sandbox.
 class Simulator : public testing::Test {
 protected:
     int Run(const std::string& script, const std::string& emulator = "both", const std::string& display = "")
     {
-        return RunProgram(TextToUtf8(GetModuleFolder()) + "orva87-sim", script, emulator, display);
+        SimulatorOptions options;
+        options.emulator = emulator;
+        options.display = display;
+        return sim_.Run(script, options);
     }
 
-    int RunProgram(const std::string& program, const std::string& script, const std::string& emulator = "both",
-                   const std::string& display = "")
+    int RunProgram(const std::string& program, const std::string& script)
     {
-        std::ofstream(home_ / "script.txt") << script;
-        fs::create_directories(home_ / "run");
-        fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        const std::vector<std::string> env = {
-            "HOME=" + home_.Path().string(),
-            "XDG_CONFIG_HOME=" + (home_ / "config"),
-            "XDG_DATA_HOME=" + (home_ / "data"),
-            "XDG_RUNTIME_DIR=" + (home_ / "run"),
-            display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
-            "DISPLAY=" + display,
-            "ORVA87_EMULATOR=" + emulator,
-            "ORVA87_EMULATOR_LOG=" + (home_ / "reports.log"),
-            "ORVA87_AUTOMATION=" + (home_ / "script.txt"),
-        };
-        Subprocess sim(program, {}, env);
-        return sim.Wait(30s);
+        SimulatorOptions options;
+        options.emulator = "both";
+        options.program = program;
+        return sim_.Run(script, options);
     }
 
-    TempFolder home_;
+    std::string Path(const std::string& name) const { return sim_.Path(name); }
+
+    SimulatorRun sim_;
 };
 
 TEST_F(Simulator, RunsAScriptThatPlugsDumpsAndQuits)
@@ -75,25 +57,24 @@ TEST_F(Simulator, RunsAScriptThatPlugsDumpsAndQuits)
                                "unplug framed   # pulled out\n"
                                "task 3\n"
                                "idle\n"
-                               "dump " + (home_ / "after-removal.txt") + "\n"
+                               "dump " + Path("after-removal.txt") + "\n"
                                "plug framed\n"
                                "task 2\n"
                                "idle 5000\n"
-                               "dump " + (home_ / "after-arrival.txt") + "\n"
+                               "dump " + Path("after-arrival.txt") + "\n"
                                "request legacy 0x12\n"
-                               "png " + (home_ / "window.png") + "\n"
+                               "png " + Path("window.png") + "\n"
                                "quit\n"
-                               "dump " + (home_ / "never.txt") + "\n";
-    EXPECT_EQ(Run(script), 0);
-    EXPECT_NE(ReadFile(home_ / "after-removal.txt").find("window \"ORVA 87\" visible=1 enabled=1"), std::string::npos);
+                               "dump " + Path("never.txt") + "\n";
+    EXPECT_EQ(Run(script), 0) << sim_.Output();
+    EXPECT_NE(sim_.Read("after-removal.txt").find("window \"ORVA 87\" visible=1 enabled=1"), std::string::npos);
     // The keyboard selector shows the unplugged keyboard absent, then back.
-    EXPECT_EQ(SelectorLine(home_ / "after-removal.txt"), "items=[\"ORVA 87:attached\",\"ORVA 87 RGB:absent\"]");
-    EXPECT_EQ(SelectorLine(home_ / "after-arrival.txt"), "items=[\"ORVA 87:attached\",\"ORVA 87 RGB:attached\"]");
-    EXPECT_GT(fs::file_size(home_ / "window.png"), 0u);
-    EXPECT_FALSE(fs::exists(home_ / "never.txt"));
+    EXPECT_EQ(SelectorItems(sim_, "after-removal.txt"), "items=[\"ORVA 87:attached\",\"ORVA 87 RGB:absent\"]");
+    EXPECT_EQ(SelectorItems(sim_, "after-arrival.txt"), "items=[\"ORVA 87:attached\",\"ORVA 87 RGB:attached\"]");
+    EXPECT_GT(fs::file_size(Path("window.png")), 0u);
+    EXPECT_FALSE(fs::exists(Path("never.txt")));
     // The request report of the legacy keyboard is in the report log.
-    EXPECT_NE(ReadFile(home_ / "reports.log").find("in:legacy 05 00 12 00"), std::string::npos)
-        << ReadFile(home_ / "reports.log");
+    EXPECT_NE(sim_.Read("reports.log").find("in:legacy 05 00 12 00"), std::string::npos) << sim_.Read("reports.log");
 }
 
 // The settings reset shows the wait dialog while the keyboard resets; the
@@ -103,37 +84,30 @@ TEST_F(Simulator, QuitsCleanlyAfterTheSettingsReset)
 {
     const std::string script = "idle\n"
                                "notify 127 2\n"
-                               "wait 300\n"
                                "answer 1\n"
                                "idle\n"
-                               "wait 200\n"
                                "quit\n";
-    EXPECT_EQ(Run(script, "legacy"), 0);
-    EXPECT_NE(ReadFile(home_ / "reports.log").find("set:legacy"), std::string::npos);
+    EXPECT_EQ(Run(script, "legacy"), 0) << sim_.Output();
+    EXPECT_NE(sim_.Read("reports.log").find("set:legacy"), std::string::npos);
 }
 
 TEST_F(Simulator, AnswersTheMessageBoxAndTheClosePrompt)
 {
     const std::string script = "idle\n"
                                "notify 127 2    # the settings reset asks first\n"
-                               "wait 300\n"
-                               "dump " + (home_ / "question.txt") + "\n"
+                               "dump " + Path("question.txt") + "\n"
                                "answer 2\n"
-                               "wait 100\n"
-                               "dump " + (home_ / "answered.txt") + "\n"
+                               "dump " + Path("answered.txt") + "\n"
                                "tray command 200\n"
-                               "wait 300\n"
                                "prompt 2        # the close button ends the program\n"
-                               "wait 100\n"
                                "click 41\n"
-                               "wait 3000\n"
-                               "dump " + (home_ / "never.txt") + "\n";
-    EXPECT_EQ(Run(script), 0);
-    EXPECT_NE(ReadFile(home_ / "question.txt").find("window \"MessageBox\" visible=1"), std::string::npos);
-    EXPECT_EQ(ReadFile(home_ / "answered.txt").find("MessageBox"), std::string::npos);
-    EXPECT_FALSE(fs::exists(home_ / "never.txt"));
+                               "dump " + Path("never.txt") + "\n";
+    EXPECT_EQ(Run(script), 0) << sim_.Output();
+    EXPECT_NE(sim_.Read("question.txt").find("window \"MessageBox\" visible=1"), std::string::npos);
+    EXPECT_EQ(sim_.Read("answered.txt").find("MessageBox"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("never.txt")));
     std::string stored;
-    for (const auto& entry : fs::recursive_directory_iterator(home_ / "config")) {
+    for (const auto& entry : fs::recursive_directory_iterator(Path("config"))) {
         if (entry.path().filename() == "settings.ini")
             stored = ReadFile(entry.path());
     }
@@ -156,27 +130,23 @@ TEST_F(Simulator, ClosingToTheTrayLeavesAWayBack)
                 std::vector<std::string>{"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
                                          "--height", "24"},
                 std::vector<std::string>{"DISPLAY=" + name});
+            // The tray host must own the tray selection before the program asks.
             std::this_thread::sleep_for(500ms);
         }
         const std::string script = "idle\n"
                                    "tray command 200\n"
-                                   "wait 300\n"
                                    "prompt 1        # close hides to the tray\n"
-                                   "wait 100\n"
                                    "click 41\n"
-                                   "wait 300\n"
-                                   "dump " + (home_ / "closed.txt") + "\n"
+                                   "dump " + Path("closed.txt") + "\n"
                                    "tray click\n"
-                                   "wait 300\n"
-                                   "dump " + (home_ / "back.txt") + "\n"
+                                   "dump " + Path("back.txt") + "\n"
                                    "quit\n";
-        EXPECT_EQ(Run(script, "legacy", name), 0) << "tray " << tray;
-        const std::string closed = ReadFile(home_ / "closed.txt");
+        EXPECT_EQ(Run(script, "legacy", name), 0) << "tray " << tray << "\n" << sim_.Output();
+        const std::string closed = sim_.Read("closed.txt");
         EXPECT_NE(closed.find(tray ? "window \"ORVA 87\" visible=0" : "window \"ORVA 87\" visible=1"),
                   std::string::npos)
             << "tray " << tray << "\n" << closed.substr(0, closed.find('\n'));
-        EXPECT_NE(ReadFile(home_ / "back.txt").find("window \"ORVA 87\" visible=1"), std::string::npos)
-            << "tray " << tray;
+        EXPECT_NE(sim_.Read("back.txt").find("window \"ORVA 87\" visible=1"), std::string::npos) << "tray " << tray;
     }
 }
 
@@ -184,9 +154,18 @@ TEST_F(Simulator, AFailingCommandEndsWithStatusTwo)
 {
     const struct {
         const char* script;
-    } cases[] = {{"frobnicate 1\n"}, {"task many\n"}, {"plug keyboard-that-is-not-there\n"}, {"click 9999\n"}};
-    for (const auto& c : cases)
+        const char* said;
+    } cases[] = {
+        {"frobnicate 1\n", "line 1 (frobnicate 1): unknown command; the commands are notify, click, choose"},
+        {"idle\ntask many\n", "line 2 (task many): not a number: many"},
+        {"plug keyboard-that-is-not-there\n", "no keyboard keyboard-that-is-not-there to plug"},
+        {"click 9999\n", "no control 9999"},
+        {"wait\n", "usage: wait <ms>"},
+    };
+    for (const auto& c : cases) {
         EXPECT_EQ(Run(c.script), 2) << c.script;
+        EXPECT_NE(sim_.Output().find(c.said), std::string::npos) << c.script << sim_.Output();
+    }
 }
 
 TEST_F(Simulator, RefusesAnUnknownEmulatorChoice)
@@ -200,7 +179,7 @@ TEST_F(Simulator, RefusesAnUnknownEmulatorChoice)
 // data is linked to the build's.
 class PrivateModuleFolder {
 public:
-    explicit PrivateModuleFolder(const TempFolder& home) : path_(home.Path() / "module")
+    explicit PrivateModuleFolder(const SimulatorRun& sim) : path_(sim.Home() / "module")
     {
         const fs::path shipped = TextToUtf8(GetModuleFolder());
         fs::create_directories(path_);
@@ -237,9 +216,9 @@ private:
 // could not be read, naming the file, instead of "no keyboard connected".
 TEST_F(Simulator, FifoAsConfigurationStartsAndSaysSo)
 {
-    PrivateModuleFolder module(home_);
+    PrivateModuleFolder module(sim_);
     module.MakeFifo("config.xml");
-    const std::string dump = home_ / "home.txt";
+    const std::string dump = Path("home.txt");
     EXPECT_EQ(RunProgram(module.Program(), "idle\ndump " + dump + "\nquit\n"), 0);
     const std::string text = ReadFile(dump);
     std::atomic<int32_t> english{1033};
@@ -254,9 +233,9 @@ TEST_F(Simulator, FifoAsConfigurationStartsAndSaysSo)
 // window shows the Chinese texts instead of none.
 TEST_F(Simulator, FifoAsLanguageFileStartsWithTheOtherLanguage)
 {
-    PrivateModuleFolder module(home_);
+    PrivateModuleFolder module(sim_);
     module.MakeFifo("language/1033.lan");
-    const std::string dump = home_ / "home.txt";
+    const std::string dump = Path("home.txt");
     EXPECT_EQ(RunProgram(module.Program(), "idle\ndump " + dump + "\nquit\n"), 0);
     const std::string text = ReadFile(dump);
     EXPECT_NE(text.find("请选择您的键盘"), std::string::npos) << text;

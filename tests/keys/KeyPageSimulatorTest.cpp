@@ -1,55 +1,24 @@
 #include "device/KeyboardFirmware.h"
-#include "platform/Folders.h"
 
-#include "support/Subprocess.h"
-#include "support/TempFolder.h"
+#include "support/SimulatorRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The legacy keyboard as the reports of the emulator's log leave it.
-KeyboardState Replay(const std::string& log)
+KeyboardState Replay(const std::vector<ReportLine>& reports)
 {
     KeyboardFirmware firmware(KeyboardGeneration::Legacy, 0x0100);
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string time, direction;
-        words >> time >> direction;
-        std::vector<uint8_t> bytes;
-        for (std::string hex; words >> hex;)
-            bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-        if (direction == "set:legacy")
-            firmware.OnFeatureReport(bytes);
-        else if (direction == "out:legacy")
-            firmware.OnOutputReport(bytes);
+    for (const ReportLine& report : reports) {
+        if (report.direction == "set:legacy")
+            firmware.OnFeatureReport(report.bytes);
+        else if (report.direction == "out:legacy")
+            firmware.OnOutputReport(report.bytes);
     }
     return firmware.State();
-}
-
-std::string Line(const std::string& dump, const std::string& start)
-{
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find(start) != std::string::npos)
-            return line;
-    }
-    return "no " + start;
 }
 
 // The whole program: a macro is recorded on the macro page, then the key page
@@ -68,7 +37,8 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
         return "png " + std::string(artifacts) + "/sim-" + name + "-" + (english ? "1033" : "2052") + ".png"
             + (window.empty() ? "" : " " + window) + "\n";
     };
-    TempFolder home;
+    // No line waits: each command has done what it caused before the next.
+    SimulatorRun sim;
     const std::string script = "idle\n"
                                "choose 46 2\n"
                                "click 95\n"
@@ -80,62 +50,49 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
                                "idle\n"
                                "key 64 4\n"
                                "pick 5\n"
-                               "wait 100\n"
                                "idle\n"
-                               "wait 100\n"
                                "key 64 5 right\n" +
                                png("key-menu", "Menu Window") +
+                               "dump " + sim.Path("menu.txt") + "\n"
                                "menu 608\n"
-                               "wait 100\n"
                                "dialog choose 37 0\n" +
                                png("dialog-macro", "CustomKeyDlg") +
                                "dialog click 44\n"
-                               "wait 100\n"
                                "idle\n"
-                               "wait 100\n"
                                "key 64 6 right\n"
                                "menu 609\n"
-                               "wait 100\n"
                                "dialog choose 37 9\n" +
                                png("dialog-shortcut", "CustomKeyDlg") +
                                "dialog click 44\n"
-                               "wait 100\n"
                                "idle\n"
-                               "wait 100\n"
                                "key 64 7\n"
                                "pick 238\n"
-                               "wait 100\n"
                                "idle\n"
-                               "wait 100\n"
                                "key 64 8\n"
                                "pick 224\n"
-                               "wait 100\n"
-                               "idle\n"
-                               "wait 100\n" +
+                               "idle\n" +
                                png("key-page") +
-                               "dump " + (home / "keys.txt") + "\n"
+                               "dump " + sim.Path("keys.txt") + "\n"
                                "quit\n";
-    std::ofstream(home / "script.txt") << script;
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-    Subprocess sim(TextToUtf8(GetModuleFolder()) + "orva87-sim", {},
-                   {"HOME=" + home.Path().string(), "XDG_CONFIG_HOME=" + (home / "config"),
-                    "XDG_DATA_HOME=" + (home / "data"), "XDG_RUNTIME_DIR=" + (home / "run"),
-                    "QT_QPA_PLATFORM=offscreen", "ORVA87_EMULATOR=legacy", "LANG=" + locale, "LC_ALL=" + locale,
-                    "ORVA87_EMULATOR_LOG=" + (home / "reports.log"),
-                    "ORVA87_AUTOMATION=" + (home / "script.txt")});
-    ASSERT_EQ(sim.Wait(60s), 0) << sim.Output();
+    SimulatorOptions options;
+    options.locale = locale;
+    ASSERT_EQ(sim.Run(script, options), 0) << sim.Output();
 
-    const std::string dump = ReadFile(home / "keys.txt");
-    EXPECT_NE(Line(dump, "picture 64 marked=").find("5:"), std::string::npos) << dump;
+    // The open key menu and the picker's groups are in the dumps.
+    const std::string menu = sim.Read("menu.txt");
+    for (const char* command : {"command=606", "command=608", "command=609"})
+        EXPECT_NE(menu.find(command), std::string::npos) << command << "\n" << menu;
+    EXPECT_NE(sim.DumpLine("keys.txt", " id=66 ").find(" groups=[(\""), std::string::npos)
+        << sim.DumpLine("keys.txt", " id=66 ");
+    const std::string dump = sim.Read("keys.txt");
+    const std::string marked = LineWith(dump, "picture 64 marked=");
+    EXPECT_NE(marked.find("5:"), std::string::npos) << dump;
     if (english) {
-    EXPECT_NE(Line(dump, "picture 64 marked=").find("4:\"Key function\"/\"B\""), std::string::npos) << dump;
-    EXPECT_NE(Line(dump, "picture 64 marked=").find("6:\"Shortcut\"/\"Switch windows (Alt+Tab)\""),
-              std::string::npos)
-        << dump;
+        EXPECT_NE(marked.find("4:\"Key function\"/\"B\""), std::string::npos) << dump;
+        EXPECT_NE(marked.find("6:\"Shortcut\"/\"Switch windows (Alt+Tab)\""), std::string::npos) << dump;
     }
 
-    const KeyboardState state = Replay(ReadFile(home / "reports.log"));
+    const KeyboardState state = Replay(sim.Reports());
     // Media functions and modifiers travel as their value bytes.
     ASSERT_EQ(state.remapTable.size(), 3u);
     EXPECT_EQ(state.remapTable[0].keyCode, 0x04);

@@ -1,7 +1,6 @@
 #include "store/ProfileDatabase.h"
 
-#include "support/Subprocess.h"
-#include "support/TempFolder.h"
+#include "support/SimulatorRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,75 +14,41 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The per-key lighting reports (07 12 34 56 78 ...) of the emulator's log,
 // their first eight bytes each.
-std::vector<Bytes> CustomLightReports(const std::string& log)
+std::vector<Bytes> CustomLightReports(const std::vector<ReportLine>& log)
 {
     std::vector<Bytes> reports;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string time, direction;
-        words >> time >> direction;
-        Bytes bytes;
-        for (std::string hex; words >> hex && bytes.size() < 8;)
-            bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-        if (direction.rfind("set:", 0) == 0 && bytes.size() == 8 && bytes[1] == 0x12 && bytes[2] == 0x34
+    for (const ReportLine& report : log) {
+        const Bytes& bytes = report.bytes;
+        if (report.direction.rfind("set:", 0) == 0 && bytes.size() >= 8 && bytes[1] == 0x12 && bytes[2] == 0x34
             && bytes[3] == 0x56 && bytes[4] == 0x78)
-            reports.push_back(bytes);
+            reports.emplace_back(bytes.begin(), bytes.begin() + 8);
     }
     return reports;
-}
-
-// The line of a control in a dump.
-std::string ControlLine(const std::string& dump, const std::string& control)
-{
-    std::istringstream lines(ReadFile(dump));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find(control) != std::string::npos)
-            return line;
-    }
-    return "no " + control + " in " + dump;
 }
 
 // The whole program with emulated keyboards, driven by a script: the lighting
 // page is reached through the tab bar as the user does.
 class LightingSimulator : public testing::Test {
 protected:
-    // In home_, or in its subfolder of that name (a user of its own).
-    int Run(const std::string& script, const std::string& emulator = "legacy", const std::string& locale = "en_US",
-            const std::string& user = "")
+    int Run(const std::string& script, const std::string& emulator = "legacy")
     {
-        const fs::path home = user.empty() ? home_.Path() : home_.Path() / user;
-        std::ofstream(home_ / "script.txt") << script;
-        fs::create_directories(home / "run");
-        fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-        const std::vector<std::string> env = {
-            "HOME=" + home.string(),
-            "XDG_CONFIG_HOME=" + (home / "config").string(),
-            "XDG_DATA_HOME=" + (home / "data").string(),
-            "XDG_RUNTIME_DIR=" + (home / "run").string(),
-            "QT_QPA_PLATFORM=offscreen",
-            "LC_ALL=" + locale + ".UTF-8",
-            "ORVA87_EMULATOR=" + emulator,
-            "ORVA87_EMULATOR_LOG=" + (home_ / "reports.log"),
-            "ORVA87_AUTOMATION=" + (home_ / "script.txt"),
-        };
-        const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "orva87-sim";
-        Subprocess sim(program.string(), {}, env);
-        return sim.Wait(60s);
+        SimulatorOptions options;
+        options.emulator = emulator;
+        options.locale = "en_US.UTF-8";
+        return sim_.Run(script, options);
+    }
+
+    std::string ControlLine(const std::string& dump, const std::string& control) const
+    {
+        return sim_.DumpLine(dump, control);
     }
 
     std::vector<KeyLight> SlotRows(int lightId)
     {
         std::vector<KeyLight> rows;
-        for (const auto& entry : fs::recursive_directory_iterator(home_ / "data")) {
+        for (const auto& entry : fs::recursive_directory_iterator(sim_.Home() / "data")) {
             if (entry.path().filename() != "ORVA 87_V1_data.db")
                 continue;
             ProfileDatabase db;
@@ -105,7 +70,7 @@ protected:
                "idle\n";
     }
 
-    TempFolder home_;
+    SimulatorRun sim_;
 };
 
 TEST_F(LightingSimulator, EditingSlotOneSendsFourReportsAndStoresEveryKey)
@@ -116,10 +81,10 @@ TEST_F(LightingSimulator, EditingSlotOneSendsFourReportsAndStoresEveryKey)
                                "key 69 0x05\n"
                                "key 69 255\n"
                                "click 76\n"
-                               "dump " + (home_ / "dump.txt") + "\n"
+                               "dump " + sim_.Path("dump.txt") + "\n"
                                "quit\n";
     ASSERT_EQ(Run(script), 0);
-    const std::vector<Bytes> reports = CustomLightReports(ReadFile(home_ / "reports.log"));
+    const std::vector<Bytes> reports = CustomLightReports(sim_.Reports());
     const std::vector<Bytes> expected = {
         {0x07, 0x12, 0x34, 0x56, 0x78, 0x00, 0x00, 0x01},
         {0x07, 0x12, 0x34, 0x56, 0x78, 0x04, 0x01, 0x00},
@@ -131,8 +96,8 @@ TEST_F(LightingSimulator, EditingSlotOneSendsFourReportsAndStoresEveryKey)
     EXPECT_EQ(rows.size(), 87u) << "one row for every key of the picture";
     for (const KeyLight& row : rows)
         EXPECT_EQ(row.key_rgb != 0, row.key_code == 0x04 || row.key_code == 0x05) << row.key_code;
-    EXPECT_NE(ControlLine(home_ / "dump.txt", "id=69 ").find("colours=[0x04:FF00B4FF,0x05:FF00B4FF]"), std::string::npos)
-        << ControlLine(home_ / "dump.txt", "id=69 ");
+    EXPECT_NE(ControlLine("dump.txt", "id=69 ").find("colours=[0x04:FF00B4FF,0x05:FF00B4FF]"), std::string::npos)
+        << ControlLine("dump.txt", "id=69 ");
 }
 
 TEST_F(LightingSimulator, AKeyClickedDarkAndLeavingThePageEndTheEditing)
@@ -145,7 +110,7 @@ TEST_F(LightingSimulator, AKeyClickedDarkAndLeavingThePageEndTheEditing)
                                "idle\n"
                                "quit\n";
     ASSERT_EQ(Run(script), 0);
-    const std::vector<Bytes> reports = CustomLightReports(ReadFile(home_ / "reports.log"));
+    const std::vector<Bytes> reports = CustomLightReports(sim_.Reports());
     ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(reports[1][6], 0x01);
     EXPECT_EQ(reports[2], (Bytes{0x07, 0x12, 0x34, 0x56, 0x78, 0x04, 0x00, 0x00}));
@@ -157,23 +122,21 @@ TEST_F(LightingSimulator, AKeyClickedDarkAndLeavingThePageEndTheEditing)
 TEST_F(LightingSimulator, ASlotChoiceOnTheFramedKeyboardSendsAndPaintsNothing)
 {
     const std::string script = "idle\n"
-                               "wait 300\n"
                                "choose 46 3\n"
                                "idle\n"
-                               "dump " + (home_ / "before.txt") + "\n"
+                               "dump " + sim_.Path("before.txt") + "\n"
                                "choose 75 2\n"
-                               "wait 100\n"
-                               "dump " + (home_ / "after.txt") + "\n"
+                               "dump " + sim_.Path("after.txt") + "\n"
                                "slide 72 1\n"
                                "idle\n"
                                "quit\n";
     ASSERT_EQ(Run(script, "framed"), 0);
-    const std::string log = ReadFile(home_ / "reports.log");
-    EXPECT_TRUE(CustomLightReports(log).empty());
-    EXPECT_EQ(ControlLine(home_ / "after.txt", "id=69 "), ControlLine(home_ / "before.txt", "id=69 "));
+    const std::string log = sim_.Read("reports.log");
+    EXPECT_TRUE(CustomLightReports(sim_.Reports()).empty());
+    EXPECT_EQ(ControlLine("after.txt", "id=69 "), ControlLine("before.txt", "id=69 "));
     // The slider still reaches the keyboard, in the framed form.
     EXPECT_NE(log.find("out:framed 00 BB AA 99 88 AA"), std::string::npos);
-    EXPECT_NE(ControlLine(home_ / "after.txt", "id=68 ").find("items=[\"Static\""), std::string::npos);
+    EXPECT_NE(ControlLine("after.txt", "id=68 ").find("items=[\"Static\""), std::string::npos);
 }
 
 // The whole window in both languages: a built-in effect with its sliders,
@@ -183,7 +146,12 @@ TEST_F(LightingSimulator, ScreenshotsOfTheWholeWindowInBothLanguages)
     const char* artifacts = std::getenv("ORVA_TEST_ARTIFACTS");
     if (!artifacts)
         GTEST_SKIP() << "no artifacts folder";
-    for (const auto& [locale, language] : {std::pair{"en_US", "en"}, std::pair{"zh_CN", "zh"}}) {
+    for (const auto& [locale, language] : {std::pair{"en_US.UTF-8", "en"}, std::pair{"zh_CN.UTF-8", "zh"}}) {
+        // A user of each language, with a profile database of its own.
+        SimulatorRun user;
+        SimulatorOptions options;
+        options.emulator = "both";
+        options.locale = locale;
         const std::string prefix = std::string(artifacts) + "/lighting-window-";
         const std::string legacy = "idle\n"
                                    "choose 46 3\n"
@@ -199,24 +167,22 @@ TEST_F(LightingSimulator, ScreenshotsOfTheWholeWindowInBothLanguages)
                                    "png " + prefix + "custom-" + language + ".png\n"
                                    "click 76\n"
                                    "quit\n";
-        EXPECT_EQ(Run(legacy, "both", locale, language), 0);
+        EXPECT_EQ(user.Run(legacy, options), 0) << user.Output();
         // The same profile database, now with the framed keyboard chosen.
         const std::string framed = "idle\n"
                                    "choose 53 1\n"
-                                   "idle\n"
-                                   "wait 300\n"
                                    "idle\n"
                                    "choose 46 3\n"
                                    "idle\n"
                                    "choose 68 4\n"
                                    "idle\n"
                                    "wait 600\n"
-                                   "dump " + (home_ / "framed.txt") + "\n"
+                                   "dump " + user.Path("framed.txt") + "\n"
                                    "png " + prefix + "framed-" + language + ".png\n"
                                    "quit\n";
-        EXPECT_EQ(Run(framed, "both", locale, language), 0);
-        EXPECT_NE(ControlLine(home_ / "framed.txt", "id=68 ").find("sel=4"), std::string::npos)
-            << ControlLine(home_ / "framed.txt", "id=68 ");
+        EXPECT_EQ(user.Run(framed, options), 0) << user.Output();
+        EXPECT_NE(user.DumpLine("framed.txt", "id=68 ").find("sel=4"), std::string::npos)
+            << user.DumpLine("framed.txt", "id=68 ");
         for (const char* shot : {"effect-", "custom-", "framed-"})
             EXPECT_TRUE(fs::exists(prefix + shot + language + ".png")) << shot << language;
     }

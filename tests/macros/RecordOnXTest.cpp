@@ -221,12 +221,14 @@ TEST(RecordOnX, TwoMoreKeysFillAMacroOfTwentyEightAndEndTheRecording)
 
 TEST(RecordOnX, TheSimulatorRecordsKeysFromXTestWhileItHasTheKeyboard)
 {
-    MacroSimulator sim;
+    SimulatorRun sim;
     std::filesystem::create_directories(sim.Path("my files 宏"));
     const std::string keys = "press Control_R\npress F5\nrelease F5\nrelease Control_R\n"
                              "press XF86AudioMute\nrelease XF86AudioMute\n";
-    ASSERT_EQ(sim.Run(RecordingScript(sim, keys), std::getenv("DISPLAY")), 0) << sim.Output();
-    const std::string steps = sim.ControlLine(sim.Path("dump.txt"), 120);
+    SimulatorOptions options;
+    options.display = std::getenv("DISPLAY");
+    ASSERT_EQ(sim.Run(RecordingScript(sim, keys), options), 0) << sim.Output();
+    const std::string steps = ControlLine(sim, "dump.txt", 120);
     EXPECT_NE(steps.find("records=[(\"R_Ctrl\",2,163,"), std::string::npos) << steps;
     EXPECT_NE(steps.find("(\"F5\",2,116,250),(\"F5\",3,116,"), std::string::npos) << steps;
     EXPECT_NE(steps.find("(\"R_Ctrl\",3,163,0)]"), std::string::npos) << steps;

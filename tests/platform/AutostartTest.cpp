@@ -2,6 +2,7 @@
 #include "platform/Folders.h"
 
 #include "support/Subprocess.h"
+#include "support/ReadFile.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(XdgAutostart, EnabledTwiceWritesOneEntryAndDisabledRemovesIt)
 {

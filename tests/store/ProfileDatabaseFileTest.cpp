@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "support/ReadFile.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -22,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const Text kModel = u"ORVA 87_V1";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {

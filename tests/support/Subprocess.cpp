@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 Subprocess::Subprocess(const std::string& program, const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnv)
+                       const std::vector<std::string>& extraEnv, bool withErrors)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -18,6 +18,8 @@ Subprocess::Subprocess(const std::string& program, const std::vector<std::string
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
+        if (withErrors)
+            ::dup2(fds[1], STDERR_FILENO);
         for (const auto& assignment : extraEnv)
             ::putenv(const_cast<char*>(assignment.c_str()));
         std::vector<char*> argv;

@@ -8,8 +8,10 @@
 // fork/exec, its standard output read through a pipe.
 class Subprocess {
 public:
+    static constexpr bool kWithErrors = true;
+    // With withErrors, standard error comes through the same pipe.
     Subprocess(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv = {});
+               const std::vector<std::string>& extraEnv = {}, bool withErrors = false);
     ~Subprocess();
     Subprocess(const Subprocess&) = delete;
     Subprocess& operator=(const Subprocess&) = delete;

@@ -1,6 +1,6 @@
 #include "base/Text.h"
 #include "platform/ProductNames.h"
-#include "support/Subprocess.h"
+#include "support/SimulatorRun.h"
 #include "support/TempFolder.h"
 #include "update/FileTree.h"
 #include "update/LocalHttpServer.h"
@@ -45,19 +45,18 @@ TEST(SimulatorUpdate, TheProgramStartsThePackageAndEndsWithStatusZero)
                                                   "<upgrade url=\"" + server.Url("/kb/") + "\"/>");
     ASSERT_NE(edited, config.str());
     std::ofstream(module / "config.xml") << edited;
-    std::ofstream(run.Path() / "script") << "wait 20000\nanswer 1\n";
+    // The script gives the check its real time; were the program still
+    // running after it, answering the box would end it with status 2.
+    SimulatorRun sim;
+    SimulatorOptions options;
+    options.program = (module / "orva87-sim").string();
+    options.environment = {"no_proxy=*", "NO_PROXY=*"};
+    EXPECT_EQ(sim.Run("wait 20000\nanswer 1\n", options), 0) << sim.Output();
 
-    const fs::path data = run.Path() / "data";
-    Subprocess program((module / "orva87-sim").string(), {},
-                       {"XDG_DATA_HOME=" + data.string(), "XDG_CONFIG_HOME=" + (run.Path() / "config").string(),
-                        "XDG_RUNTIME_DIR=" + run.Path().string(), "ORVA87_EMULATOR=legacy",
-                        "ORVA87_AUTOMATION=" + (run.Path() / "script").string(), "no_proxy=*", "NO_PROXY=*"});
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
-
+    const fs::path data = sim.Home() / "data";
     const fs::path temp = data / (TextToUtf8(kBrandFolderWord) + " Files") / "temp";
     EXPECT_EQ(ListBelow(temp), (std::set<std::string>{"Keyboard-Software-9.1.0.exe", "escape.txt", "installer-ran"}));
-    EXPECT_FALSE(fs::exists(run.Path() / "escape.txt"));
+    EXPECT_FALSE(fs::exists(sim.Home() / "escape.txt"));
     EXPECT_FALSE(fs::exists(data / "escape.txt"));
 }
 

@@ -2,15 +2,13 @@
 
 #include "app/sim/PcKeyboard.h"
 
-#include "shell/CUIMessageBox.h"
 #include "app/CloseWindowTipDlg.h"
 #include "app/KeyboardDlg.h"
 #include "base/Numbers.h"
 #include "device/EmulatedHidTransport.h"
 #include "keys/CustomKeyDlg.h"
 #include "keys/KeyPageIds.h"
-#include "profiles/ProfileIds.h"
-#include "profiles/ProfilePage.h"
+#include "shell/CUIMessageBox.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/CRecordList.h"
 #include "ui/DListBox.h"
@@ -23,19 +21,23 @@
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/MenuWnd.h"
+#include "ui/ModalLoops.h"
 #include "ui/QtText.h"
+#include "ui/WindowWidget.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace {
@@ -134,6 +136,15 @@ std::string ListState(MControl* control)
             out << checked->value << ',' << checked->value2 << ',' << checked->value3 << ':' << Quote(checked->label);
         else
             out << "none";
+        out << " groups=[";
+        const auto groups = picker->GetGroups();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            out << (i ? "," : "") << "(" << Quote(groups[i].title);
+            if (!groups[i].items.empty())
+                out << "," << groups[i].items.front().value << "," << groups[i].items.back().value;
+            out << ")";
+        }
+        out << "]";
     } else if (auto* selector = dynamic_cast<CDeviceCtrl*>(control)) {
         const auto devices = selector->GetDevices();
         out << " sel=" << selector->GetChosenIndex() << " type=" << selector->GetCurDeviceType();
@@ -144,14 +155,91 @@ std::string ListState(MControl* control)
     return out.str();
 }
 
+const QEvent::Type kStepEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Rounds a step waits for the windows to settle before it goes on all the
+// same (a source that posts without end must not stop the script).
+constexpr int kMaxSettleRounds = 10000;
+// A key event from XTest comes back through the X server.
+constexpr int kXKeyDelayMs = 20;
+constexpr int kIdlePollMs = 10;
+constexpr int kDefaultIdleTimeoutMs = 10000;
+
+int64_t NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The file dialog that is open (a page runs it modally), or null.
+QFileDialog* OpenFileDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The open popup menu, or null.
+MenuWnd* OpenMenu()
+{
+    auto* menu = dynamic_cast<MenuWnd*>(MWindow::FindByTitle(u"Menu Window"));
+    return menu && menu->IsWindowVisible() ? menu : nullptr;
+}
+
 } // namespace
+
+const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
+{
+    using D = AutomationDriver;
+    static const std::vector<Verb> verbs = {
+        {"notify", "<id> <code> [wParam] [lParam]", &D::Notify, "reports a notification of a control to the main window"},
+        {"click", "<id>", &D::Click, "clicks a control as the mouse does"},
+        {"choose", "<id> <index>", &D::Choose, "chooses an item of a list-like control"},
+        {"slide", "<id> <position>", &D::Slide, "moves a slider and notifies as the mouse does"},
+        {"key", "<picture id> <hid code> [right]", &D::Key, "clicks or right-clicks a key of a keyboard picture"},
+        {"pick", "<code> [value2 value3]", &D::Pick, "picks an item of the key function picker"},
+        {"dialog", "click <id> | choose <id> <index> | edit <id> <text>", &D::DialogCommand,
+         "acts on a control of the open custom key dialog"},
+        {"edit", "<id> <text>", &D::Edit, "puts text into an edit field or a list's in-place editor and ends the edit"},
+        {"post", "<message> [wParam] [lParam]", &D::Post, "posts a window message to the main window"},
+        {"task", "<n>", &D::Task, "appends a task to the worker's queue"},
+        {"wait", "<ms>", &D::Wait, "lets the program run for a time"},
+        {"idle", "[timeout-ms]", &D::Idle, "waits until the worker has no task and the windows nothing posted"},
+        {"dump", "<file>", &D::DumpCommand, "writes every open window, control and popup menu entry"},
+        {"png", "<file> [window title]", &D::Png, "saves a picture of the main window or of an open window"},
+        {"plug", "<keyboard>", &D::Plug, "plugs an emulated keyboard in"},
+        {"unplug", "<keyboard>", &D::Plug, "pulls an emulated keyboard out"},
+        {"request", "<keyboard> <action id>", &D::Request, "the keyboard sends a request report"},
+        {"answer", "<1|2>", &D::Answer, "answers the open message box with its first or second button"},
+        {"prompt", "<1|2>", &D::Answer, "applies the open close prompt with its first or second choice"},
+        {"tray", "click | double | menu | command <n>", &D::Tray, "acts on the tray icon or chooses a tray menu command"},
+        {"press", "<key>", &D::PressOrRelease, "a key of the PC keyboard goes down"},
+        {"release", "<key>", &D::PressOrRelease, "a key of the PC keyboard goes up"},
+        {"file", "<path> | cancel", &D::File, "answers the open file dialog with a path, or cancels it"},
+        {"menu", "<command>", &D::Menu, "chooses an entry of the open popup menu"},
+        {"timed", "<command>", &D::Timed, "runs a command and prints the time until the frame it caused is drawn"},
+        {"quit", "", &D::Quit, "closes what is open and ends the program in the orderly way"},
+    };
+    return verbs;
+}
+
+std::string AutomationDriver::Usage(const Verb& verb)
+{
+    const std::string arguments = verb.arguments;
+    return arguments.empty() ? verb.name : std::string(verb.name) + " " + arguments;
+}
 
 AutomationDriver::AutomationDriver(KeyboardDlg& window, std::shared_ptr<EmulatedHidTransport> keyboards)
     : window_(window), keyboards_(std::move(keyboards)), pcKeyboard_(std::make_unique<PcKeyboard>())
 {
 }
 
-AutomationDriver::~AutomationDriver() = default;
+AutomationDriver::~AutomationDriver()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
 
 bool AutomationDriver::Load(const std::string& path)
 {
@@ -168,16 +256,97 @@ bool AutomationDriver::Load(const std::string& path)
 
 void AutomationDriver::Start()
 {
-    QTimer::singleShot(0, this, [this] { Next(); });
+    QCoreApplication::instance()->installEventFilter(this);
+    Schedule();
 }
 
-void AutomationDriver::Next()
+bool AutomationDriver::eventFilter(QObject* watched, QEvent* e)
 {
+    // Queued calls (zero-time single shots, queued signals) and window
+    // messages are what a command leaves behind; timers and painting are not.
+    if (watched != this && (e->type() == QEvent::MetaCall || e->type() == WindowMessageEvent::EventType()))
+        ++delivered_;
+    return false;
+}
+
+bool AutomationDriver::event(QEvent* e)
+{
+    if (e->type() != kStepEvent)
+        return QObject::event(e);
+    Step();
+    return true;
+}
+
+void AutomationDriver::Schedule(int delayMs)
+{
+    if (scheduled_ || finished_)
+        return;
+    scheduled_ = true;
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, [this] { PostStep(); });
+    else
+        PostStep();
+}
+
+void AutomationDriver::PostStep()
+{
+    delivered_ = 0;
+    // Below every other posted event: it comes when they have been delivered.
+    QCoreApplication::postEvent(this, new QEvent(kStepEvent), Qt::LowEventPriority);
+}
+
+bool AutomationDriver::Settled() const
+{
+    return delivered_ == 0 && !Manager::Instance().HasPendingWork();
+}
+
+void AutomationDriver::Step()
+{
+    scheduled_ = false;
+    if (finished_ || !WaitIsOver())
+        return;
+    if (!Settled() && ++unsettledRounds_ < kMaxSettleRounds) {
+        Schedule();
+        return;
+    }
+    unsettledRounds_ = 0;
+    if (ending_)
+        ContinueEnding();
+    else
+        RunNextLine();
+}
+
+bool AutomationDriver::WaitIsOver()
+{
+    const int64_t now = NowMs();
+    if (waiting_ == Waiting::Time && now < waitEnd_) {
+        Schedule(static_cast<int>(waitEnd_ - now));
+        return false;
+    }
+    // Idle is the worker without a task and the windows settled at once:
+    // either may give the other something to do.
+    const bool idle = waiting_ != Waiting::Idle || window_.IsWorkerIdle();
+    if (waiting_ == Waiting::Idle && (!idle || !Settled())) {
+        if (now - waitEnd_ > idleTimeoutMs_) {
+            waiting_ = Waiting::Nothing;
+            Fail("the worker did not become idle in " + std::to_string(idleTimeoutMs_) + " ms");
+            return false;
+        }
+        Schedule(idle ? 0 : kIdlePollMs);
+        return false;
+    }
+    waiting_ = Waiting::Nothing;
+    return true;
+}
+
+void AutomationDriver::RunNextLine()
+{
+    // What the last command caused has happened: a timed one ends here.
+    EndTiming();
     while (next_ < lines_.size()) {
-        EndTiming();
         const size_t number = next_ + 1;
         std::istringstream in(lines_[next_++]);
-        std::vector<std::string> words;
+        Words words;
         for (std::string word; in >> word;) {
             if (word[0] == '#')
                 break;
@@ -185,450 +354,560 @@ void AutomationDriver::Next()
         }
         if (words.empty())
             continue;
-        bool deferred = false;
-        if (!Execute(words, deferred)) {
-            Fail("line " + std::to_string(number) + " (" + Rest(words, 0) + "): " + error_);
+        const auto& verbs = Verbs();
+        const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const Verb& v) { return words[0] == v.name; });
+        const std::string where = "line " + std::to_string(number) + " (" + Rest(words, 0) + "): ";
+        if (verb == verbs.end()) {
+            std::string known;
+            for (const Verb& v : verbs)
+                known += (known.empty() ? "" : ", ") + std::string(v.name);
+            Fail(where + "unknown command; the commands are " + known);
             return;
         }
-        if (deferred)
-            return;
+        // Posted first: a modal window the command opens runs its loop inside
+        // the command, and the script goes on from that loop.
+        Schedule();
+        reason_.clear();
+        if (!(this->*verb->run)(words))
+            Fail(where + reason_ + "\n  usage: " + Usage(*verb));
+        return;
     }
-    EndTiming();
-    Quit();
+    BeginEnding();
 }
 
-bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& deferred)
+void AutomationDriver::Fail(const std::string& reason)
 {
-    const std::string& command = words[0];
-    std::vector<int64_t> numbers;
-    auto needNumbers = [&](size_t from, size_t least, size_t most) {
-        if (words.size() < from + least || words.size() > from + most) {
-            error_ = "wrong number of arguments";
-            return false;
-        }
-        for (size_t i = from; i < words.size(); ++i) {
-            int64_t value = 0;
-            if (!ParseNumber(words[i], value)) {
-                error_ = "not a number: " + words[i];
-                return false;
-            }
-            numbers.push_back(value);
-        }
-        numbers.resize(most, 0);
-        return true;
-    };
-    auto control = [&](int64_t id) -> MControl* {
-        MControl* found = window_.FindControl(static_cast<int>(id));
-        if (!found)
-            error_ = "no control " + std::to_string(id);
-        return found;
-    };
+    if (error_.empty()) {
+        error_ = reason;
+        std::fprintf(stderr, "automation: %s\n", reason.c_str());
+    }
+    BeginEnding();
+}
 
-    // A notification may open a modal window (a message box, the close
-    // prompt) whose loop returns only when it is answered; the script goes on
-    // from that loop, so that a later command can answer it.
-    auto act = [&](std::function<void()> action) {
-        deferred = true;
-        QTimer::singleShot(0, this, std::move(action));
-        QTimer::singleShot(0, this, [this] { Next(); });
-        return true;
-    };
+void AutomationDriver::BeginEnding()
+{
+    EndTiming();
+    ending_ = true;
+    Schedule();
+}
 
-    if (command == "timed") {
-        if (words.size() < 2) {
-            error_ = "timed needs a command";
-            return false;
-        }
-        timing_.emplace();
-        timing_->command = Rest(words, 1);
-        timing_->clock.start();
-        return Execute(std::vector<std::string>(words.begin() + 1, words.end()), deferred);
+void AutomationDriver::ContinueEnding()
+{
+    // One at a time: closing a window lets the code below its loop go on,
+    // which may open the next one.
+    if (CloseInnermost()) {
+        Schedule();
+        return;
     }
-    if (command == "notify") {
-        if (!needNumbers(1, 2, 4))
-            return false;
-        return act([this, numbers] {
-            window_.SendNotification(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
-                                     static_cast<WParam>(numbers[2]), static_cast<LParam>(numbers[3]));
-        });
+    if (!InOutermostLoop()) {
+        Schedule(kIdlePollMs);
+        return;
     }
-    if (command == "click") {
-        if (!needNumbers(1, 1, 1))
-            return false;
-        MControl* target = control(numbers[0]);
-        return target && act([target] { target->PerformClick(); });
-    }
-    if (command == "choose") {
-        if (!needNumbers(1, 2, 2))
-            return false;
-        MControl* target = control(numbers[0]);
-        const int index = static_cast<int>(numbers[1]);
-        if (auto* selector = dynamic_cast<CDeviceCtrl*>(target))
-            return act([selector, index] { selector->PerformChoose(index); });
-        if (auto* combo = dynamic_cast<MComboBox*>(target))
-            return act([combo, index] { combo->PerformChoose(index); });
-        if (auto* list = dynamic_cast<DListBox*>(target))
-            return act([list, index] { list->PerformClickItem(index); });
-        if (auto* steps = dynamic_cast<CRecordList*>(target))
-            return act([steps, index] { steps->PerformClickItem(index); });
-        if (auto* tabs = dynamic_cast<MTabCtrl*>(target))
-            return act([tabs, index] { tabs->PerformClickItem(index); });
-        if (target)
-            error_ = "control " + std::to_string(numbers[0]) + " has no items";
-        return false;
-    }
-    if (command == "slide") {
-        if (!needNumbers(1, 2, 2))
-            return false;
-        MControl* target = control(numbers[0]);
-        auto* slider = dynamic_cast<MSlider*>(target);
-        if (target && !slider)
-            error_ = "control " + std::to_string(numbers[0]) + " is no slider";
-        const int pos = static_cast<int>(numbers[1]);
-        return slider && act([slider, pos] { slider->PerformSlide(pos); });
-    }
-    if (command == "key") {
-        // key <picture id> <hid code> [right]
-        const bool right = words.size() == 4 && words[3] == "right";
-        int64_t id = 0;
-        int64_t code = 0;
-        if (words.size() != (right ? 4u : 3u) || !ParseNumber(words[1], id) || !ParseNumber(words[2], code)) {
-            error_ = "key <picture id> <hid code> [right]";
-            return false;
-        }
-        MControl* target = control(id);
-        auto* picture = dynamic_cast<KeyboardCtrl*>(target);
-        if (target && !picture)
-            error_ = "control " + std::to_string(id) + " is no keyboard picture";
-        const auto key = static_cast<uint32_t>(code);
-        if (right)
-            return picture && act([picture, key] { picture->PerformKeyRightClick(key); });
-        return picture && act([picture, key] { picture->PerformKeyClick(key); });
-    }
-    if (command == "edit") {
-        // The text may be empty: "edit 63" ends an edit with nothing typed.
-        int64_t id = 0;
-        if (words.size() < 2 || !ParseNumber(words[1], id)) {
-            error_ = "edit needs a control id, then the text";
-            return false;
-        }
-        MControl* target = control(id);
-        const Text text = Utf8ToText(Rest(words, 2));
-        if (auto* list = dynamic_cast<DListBox*>(target)) {
-            if (!list->IsEditing() && !list->ShowEdit()) {
-                error_ = "list " + words[1] + " has no selected entry to edit";
-                return false;
-            }
-            // Ending the edit reports notification 29, as the user's Return does.
-            return act([list, text] {
-                if (QLineEdit* editor = list->GetEditor())
-                    editor->setText(ToQString(text));
-                list->EndEdit(true);
-            });
-        }
-        if (auto* edit = dynamic_cast<MEdit*>(target)) {
-            const int editId = static_cast<int>(id);
-            return act([this, edit, editId, text] {
-                edit->SetText(text);
-                window_.SendNotification(editId, kNotifyEditEnd, 0, 0);
-            });
-        }
-        if (auto* steps = dynamic_cast<CRecordList*>(target)) {
-            if (!steps->IsEditing() && !steps->ShowEdit()) {
-                error_ = "record list " + words[1] + " has no selected record to edit";
-                return false;
-            }
-            return act([steps, text] {
-                if (QLineEdit* editor = steps->GetEditor())
-                    editor->setText(ToQString(text));
-                steps->EndEdit(true);
-            });
-        }
-        if (target)
-            error_ = "control " + words[1] + " takes no text";
-        return false;
-    }
-    if (command == "post") {
-        if (!needNumbers(1, 1, 3))
-            return false;
-        window_.PostMessage(static_cast<uint32_t>(numbers[0]), static_cast<WParam>(numbers[1]),
-                            static_cast<LParam>(numbers[2]));
-        return true;
-    }
-    if (command == "task") {
-        if (!needNumbers(1, 1, 1))
-            return false;
-        window_.QueueTask(static_cast<int32_t>(numbers[0]));
-        return true;
-    }
-    if (command == "wait") {
-        if (!needNumbers(1, 1, 1))
-            return false;
-        deferred = true;
-        QTimer::singleShot(static_cast<int>(numbers[0]), this, [this] { Next(); });
-        return true;
-    }
-    if (command == "idle") {
-        if (!needNumbers(1, 0, 1))
-            return false;
-        deferred = true;
-        WaitUntilIdle(numbers[0] > 0 ? static_cast<int>(numbers[0]) : 10000, QDateTime::currentMSecsSinceEpoch());
-        return true;
-    }
-    if (command == "dump") {
-        if (words.size() < 2) {
-            error_ = "dump needs a file";
-            return false;
-        }
-        return Dump(Rest(words, 1));
-    }
-    if (command == "png") {
-        if (words.size() < 2) {
-            error_ = "png needs a file";
-            return false;
-        }
-        return SavePicture(words[1], Rest(words, 2));
-    }
-    if (command == "plug" || command == "unplug") {
-        if (words.size() != 2) {
-            error_ = "name one keyboard";
-            return false;
-        }
-        const bool done = command == "plug" ? keyboards_->Plug(words[1]) : keyboards_->Unplug(words[1]);
-        if (!done)
-            error_ = "no keyboard " + words[1] + " to " + command;
-        return done;
-    }
-    if (command == "request") {
-        if (words.size() != 3) {
-            error_ = "request needs a keyboard and an action id";
-            return false;
-        }
-        if (!needNumbers(2, 1, 1))
-            return false;
-        auto keyboard = keyboards_->Keyboard(words[1]);
-        if (!keyboard || !keyboard->SendRequest(static_cast<uint8_t>(numbers[0]))) {
-            error_ = "keyboard " + words[1] + " can't send a request";
-            return false;
-        }
-        return true;
-    }
-    if (command == "answer" || command == "prompt") {
-        if (!needNumbers(1, 1, 1))
-            return false;
-        const int choice = static_cast<int>(numbers[0]);
-        const bool done = command == "answer" ? CUIMessageBox::AnswerOpenBox(choice)
-                                              : CloseWindowTipDlg::ApplyOpenPrompt(choice);
-        if (!done)
-            error_ = command == "answer" ? "no message box is open" : "no close prompt is open";
-        return done;
-    }
-    if (command == "tray") {
-        static const std::pair<const char*, LParam> kMouse[] = {
-            {"click", kTrayLeftDown}, {"double", kTrayLeftDoubleClick}, {"menu", kTrayRightUp}};
-        if (words.size() == 3 && words[1] == "command") {
-            if (!needNumbers(2, 1, 1))
-                return false;
-            window_.Tray().ChooseCommand(static_cast<WParam>(numbers[0]));
+    finished_ = true;
+    window_.DestroyDialog();
+}
+
+bool AutomationDriver::CloseInnermost()
+{
+    for (MWindow* window : Manager::Instance().GetWindows()) {
+        if (auto* popup = dynamic_cast<PopupListWnd*>(window); popup && popup->IsWindowVisible()) {
+            popup->Close();
             return true;
         }
-        for (const auto& [word, message] : kMouse) {
-            if (words.size() == 2 && words[1] == word) {
-                window_.Tray().OnTrayMessage(message);
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return true;
+    }
+    for (MWindow* window : Manager::Instance().GetWindows()) {
+        auto* dialog = dynamic_cast<MDialog*>(window);
+        for (MControl* control : dialog ? dialog->GetControls() : std::vector<MControl*>{}) {
+            // Ended without keeping the typed text, as Escape does.
+            if (auto* list = dynamic_cast<DListBox*>(control); list && list->IsEditing()) {
+                list->EndEdit(false);
+                return true;
+            }
+            if (auto* steps = dynamic_cast<CRecordList*>(control); steps && steps->IsEditing()) {
+                steps->EndEdit(false);
                 return true;
             }
         }
-        error_ = "tray click|double|menu, or tray command <n>";
-        return false;
     }
-    bool known = false;
-    const bool done = ExecutePageCommand(words, deferred, known);
-    if (known)
-        return done;
-    if (command == "quit") {
-        next_ = lines_.size();
+    if (Manager::Instance().Loops().EndInnermost(&window_))
+        return true;
+    // A Qt dialog run outside the UI library's loops.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+        dialog->reject();
         return true;
     }
-    error_ = "unknown command";
     return false;
+}
+
+bool AutomationDriver::InOutermostLoop() const
+{
+    const auto& loops = Manager::Instance().Loops().Running();
+    if (loops.empty())
+        return true;
+    return loops.size() == 1 && loops.front().window == &window_ && loops.front().dialog.isNull()
+        && QThread::currentThread()->loopLevel() == loops.front().level;
+}
+
+bool AutomationDriver::Numbers(const Words& words, size_t from, size_t least, size_t most, std::vector<int64_t>& out)
+{
+    if (words.size() < from + least || words.size() > from + most) {
+        reason_ = "wrong number of arguments";
+        return false;
+    }
+    out.clear();
+    for (size_t i = from; i < words.size(); ++i) {
+        int64_t value = 0;
+        if (!ParseNumber(words[i], value)) {
+            reason_ = "not a number: " + words[i];
+            return false;
+        }
+        out.push_back(value);
+    }
+    out.resize(most, 0);
+    return true;
 }
 
 namespace {
 
-// The file dialog that is open (a page runs it modally), or null.
-QFileDialog* OpenFileDialog()
+MControl* FindIn(MDialog& dialog, int64_t id, std::string& reason)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
+    MControl* found = dialog.FindControl(static_cast<int>(id));
+    if (!found)
+        reason = "no control " + std::to_string(id);
+    return found;
 }
 
 } // namespace
 
-bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words, bool& deferred, bool& known)
+bool AutomationDriver::Notify(const Words& words)
 {
-    const std::string& command = words[0];
-    known = true;
-    // A command that may open a modal window (a message box after a rename)
-    // runs from the event loop, so the script can answer it.
-    auto act = [&](std::function<void()> action) {
-        deferred = true;
-        QTimer::singleShot(0, this, std::move(action));
-        QTimer::singleShot(0, this, [this] { Next(); });
-        return true;
-    };
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 2, 4, n))
+        return false;
+    window_.SendNotification(static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<WParam>(n[2]),
+                             static_cast<LParam>(n[3]));
+    return true;
+}
 
-    if (command == "press" || command == "release") {
-        if (words.size() != 2) {
-            error_ = command + " needs one key name";
-            return false;
-        }
-        if (!pcKeyboard_->Key(words[1], command == "press", error_))
-            return false;
-        // The event arrives from the window system: give it a turn.
-        deferred = true;
-        QTimer::singleShot(20, this, [this] { Next(); });
-        return true;
-    }
-    if (command == "file") {
-        if (words.size() < 2) {
-            error_ = "file <path> or file cancel";
-            return false;
-        }
-        QFileDialog* dialog = OpenFileDialog();
-        if (!dialog) {
-            error_ = "no file dialog is open";
-            return false;
-        }
-        if (words.size() == 2 && words[1] == "cancel") {
-            dialog->reject();
-            return true;
-        }
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            error_ = "the file dialog has no name field";
-            return false;
-        }
-        name->setText(QString::fromStdString(Rest(words, 1)));
-        QMetaObject::invokeMethod(dialog, "accept");
-        return true;
-    }
-    if (command == "menu") {
-        int64_t chosen = 0;
-        if (words.size() != 2 || !ParseNumber(words[1], chosen)) {
-            error_ = "menu <command>";
-            return false;
-        }
-        auto* menu = dynamic_cast<MenuWnd*>(MWindow::FindByTitle(u"Menu Window"));
-        if (!menu || !menu->IsWindowVisible()) {
-            error_ = "no menu is open";
-            return false;
-        }
-        for (int i = 0; i < menu->GetItemCount(); ++i) {
-            if (menu->GetItemCommand(i) == chosen)
-                return act([menu, i] { menu->PerformChoose(i); });
-        }
-        error_ = "the open menu has no command " + words[1];
+bool AutomationDriver::Click(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 1, n))
+        return false;
+    MControl* target = FindIn(window_, n[0], reason_);
+    if (target)
+        target->PerformClick();
+    return target != nullptr;
+}
+
+bool AutomationDriver::Choose(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 2, 2, n))
+        return false;
+    MControl* target = FindIn(window_, n[0], reason_);
+    const int index = static_cast<int>(n[1]);
+    if (auto* selector = dynamic_cast<CDeviceCtrl*>(target))
+        selector->PerformChoose(index);
+    else if (auto* combo = dynamic_cast<MComboBox*>(target))
+        combo->PerformChoose(index);
+    else if (auto* list = dynamic_cast<DListBox*>(target))
+        list->PerformClickItem(index);
+    else if (auto* steps = dynamic_cast<CRecordList*>(target))
+        steps->PerformClickItem(index);
+    else if (auto* tabs = dynamic_cast<MTabCtrl*>(target))
+        tabs->PerformClickItem(index);
+    else {
+        if (target)
+            reason_ = "control " + words[1] + " has no items";
         return false;
     }
-    if (command == "pick") {
-        // pick <code> [value2 value3]
-        std::vector<int64_t> values;
-        for (size_t i = 1; i < words.size(); ++i) {
-            int64_t value = 0;
-            if (!ParseNumber(words[i], value)) {
-                values.clear();
-                break;
-            }
-            values.push_back(value);
-        }
-        if (values.size() != 1 && values.size() != 3) {
-            error_ = "pick <code> [value2 value3]";
-            return false;
-        }
-        values.resize(3, 0);
-        auto* picker = window_.FindControl<KeyFuncControl>(key_page_ids::kFunctionPicker);
-        if (!picker) {
-            error_ = "no function picker";
-            return false;
-        }
-        bool found = false;
-        for (const KeyFuncControl::Group& group : picker->GetGroups()) {
-            for (const KeyFuncControl::Item& item : group.items)
-                found = found || (item.value == values[0] && item.value2 == values[1] && item.value3 == values[2]);
-        }
-        if (!found) {
-            error_ = "the function picker has no item " + Rest(words, 1);
-            return false;
-        }
-        const auto v = values;
-        return act([picker, v] {
-            picker->PerformPick(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]));
-        });
+    return true;
+}
+
+bool AutomationDriver::Slide(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 2, 2, n))
+        return false;
+    MControl* target = FindIn(window_, n[0], reason_);
+    auto* slider = dynamic_cast<MSlider*>(target);
+    if (target && !slider)
+        reason_ = "control " + words[1] + " is no slider";
+    if (slider)
+        slider->PerformSlide(static_cast<int>(n[1]));
+    return slider != nullptr;
+}
+
+bool AutomationDriver::Key(const Words& words)
+{
+    const bool right = words.size() == 4 && words[3] == "right";
+    int64_t id = 0;
+    int64_t code = 0;
+    if (words.size() != (right ? 4u : 3u) || !ParseNumber(words[1], id) || !ParseNumber(words[2], code)) {
+        reason_ = "wrong arguments";
+        return false;
     }
-    if (command == "dialog") {
-        // dialog click <id> | dialog choose <id> <index> | dialog edit <id> <text>
-        int64_t id = 0;
-        int64_t index = 0;
-        const bool click = words.size() == 3 && words[1] == "click" && ParseNumber(words[2], id);
-        const bool choose = words.size() == 4 && words[1] == "choose" && ParseNumber(words[2], id)
-            && ParseNumber(words[3], index);
-        const bool edit = words.size() >= 3 && words[1] == "edit" && ParseNumber(words[2], id);
-        if (!click && !choose && !edit) {
-            error_ = "dialog click <id>, dialog choose <id> <index> or dialog edit <id> <text>";
-            return false;
-        }
-        CustomKeyDlg* dialog = CustomKeyDlg::FindOpen();
-        MControl* target = dialog ? dialog->FindControl(static_cast<int>(id)) : nullptr;
-        if (!target) {
-            error_ = dialog ? "the dialog has no control " + words[2] : "no dialog is open";
-            return false;
-        }
-        if (click)
-            return act([target] { target->PerformClick(); });
-        if (edit) {
-            // "\n" in the text stands for a line break.
-            Text text = Utf8ToText(Rest(words, 3));
-            for (size_t at = text.find(u"\\n"); at != Text::npos; at = text.find(u"\\n", at + 1))
-                text.replace(at, 2, u"\n");
-            if (!dynamic_cast<MEdit*>(target) && !dynamic_cast<MTextArea*>(target)) {
-                error_ = "control " + words[2] + " of the dialog is no text field";
-                return false;
-            }
-            return act([target, text] { target->SetText(text); });
-        }
-        auto* combo = dynamic_cast<MComboBox*>(target);
-        if (!combo) {
-            error_ = "control " + words[2] + " of the dialog has no items";
-            return false;
-        }
-        const int item = static_cast<int>(index);
-        return act([combo, item] { combo->PerformChoose(item); });
+    MControl* target = FindIn(window_, id, reason_);
+    auto* picture = dynamic_cast<KeyboardCtrl*>(target);
+    if (target && !picture)
+        reason_ = "control " + words[1] + " is no keyboard picture";
+    if (!picture)
+        return false;
+    if (right)
+        picture->PerformKeyRightClick(static_cast<uint32_t>(code));
+    else
+        picture->PerformKeyClick(static_cast<uint32_t>(code));
+    return true;
+}
+
+bool AutomationDriver::Pick(const Words& words)
+{
+    std::vector<int64_t> v;
+    if (words.size() != 2 && words.size() != 4) {
+        reason_ = "wrong number of arguments";
+        return false;
     }
-    known = false;
+    if (!Numbers(words, 1, 1, 3, v))
+        return false;
+    auto* picker = window_.FindControl<KeyFuncControl>(key_page_ids::kFunctionPicker);
+    if (!picker) {
+        reason_ = "no function picker";
+        return false;
+    }
+    bool found = false;
+    for (const KeyFuncControl::Group& group : picker->GetGroups()) {
+        for (const KeyFuncControl::Item& item : group.items)
+            found = found || (item.value == v[0] && item.value2 == v[1] && item.value3 == v[2]);
+    }
+    if (!found) {
+        reason_ = "the function picker has no item " + Rest(words, 1);
+        return false;
+    }
+    picker->PerformPick(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]));
+    return true;
+}
+
+bool AutomationDriver::DialogCommand(const Words& words)
+{
+    int64_t id = 0;
+    int64_t index = 0;
+    const bool click = words.size() == 3 && words[1] == "click" && ParseNumber(words[2], id);
+    const bool choose = words.size() == 4 && words[1] == "choose" && ParseNumber(words[2], id)
+        && ParseNumber(words[3], index);
+    const bool edit = words.size() >= 3 && words[1] == "edit" && ParseNumber(words[2], id);
+    if (!click && !choose && !edit) {
+        reason_ = "wrong arguments";
+        return false;
+    }
+    CustomKeyDlg* dialog = CustomKeyDlg::FindOpen();
+    if (!dialog) {
+        reason_ = "no dialog is open";
+        return false;
+    }
+    MControl* target = FindIn(*dialog, id, reason_);
+    if (!target)
+        return false;
+    if (click) {
+        target->PerformClick();
+        return true;
+    }
+    if (edit) {
+        // "\n" in the text stands for a line break.
+        Text text = Utf8ToText(Rest(words, 3));
+        for (size_t at = text.find(u"\\n"); at != Text::npos; at = text.find(u"\\n", at + 1))
+            text.replace(at, 2, u"\n");
+        if (!dynamic_cast<MEdit*>(target) && !dynamic_cast<MTextArea*>(target)) {
+            reason_ = "control " + words[2] + " of the dialog is no text field";
+            return false;
+        }
+        target->SetText(text);
+        return true;
+    }
+    auto* combo = dynamic_cast<MComboBox*>(target);
+    if (!combo) {
+        reason_ = "control " + words[2] + " of the dialog has no items";
+        return false;
+    }
+    combo->PerformChoose(static_cast<int>(index));
+    return true;
+}
+
+bool AutomationDriver::Edit(const Words& words)
+{
+    // The text may be empty: "edit 63" ends an edit with nothing typed.
+    int64_t id = 0;
+    if (words.size() < 2 || !ParseNumber(words[1], id)) {
+        reason_ = "no control id";
+        return false;
+    }
+    MControl* target = FindIn(window_, id, reason_);
+    const Text text = Utf8ToText(Rest(words, 2));
+    // Ending the edit reports notification 29, as the user's Return does.
+    if (auto* list = dynamic_cast<DListBox*>(target)) {
+        if (!list->IsEditing() && !list->ShowEdit()) {
+            reason_ = "list " + words[1] + " has no selected entry to edit";
+            return false;
+        }
+        if (QLineEdit* editor = list->GetEditor())
+            editor->setText(ToQString(text));
+        list->EndEdit(true);
+        return true;
+    }
+    if (auto* edit = dynamic_cast<MEdit*>(target)) {
+        edit->SetText(text);
+        window_.SendNotification(static_cast<int>(id), kNotifyEditEnd, 0, 0);
+        return true;
+    }
+    if (auto* steps = dynamic_cast<CRecordList*>(target)) {
+        if (!steps->IsEditing() && !steps->ShowEdit()) {
+            reason_ = "record list " + words[1] + " has no selected record to edit";
+            return false;
+        }
+        if (QLineEdit* editor = steps->GetEditor())
+            editor->setText(ToQString(text));
+        steps->EndEdit(true);
+        return true;
+    }
+    if (target)
+        reason_ = "control " + words[1] + " takes no text";
     return false;
 }
 
-void AutomationDriver::WaitUntilIdle(int timeoutMs, qint64 startedMs)
+bool AutomationDriver::Post(const Words& words)
 {
-    if (window_.IsWorkerIdle()) {
-        Next();
-        return;
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 3, n))
+        return false;
+    window_.PostMessage(static_cast<uint32_t>(n[0]), static_cast<WParam>(n[1]), static_cast<LParam>(n[2]));
+    return true;
+}
+
+bool AutomationDriver::Task(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 1, n))
+        return false;
+    window_.QueueTask(static_cast<int32_t>(n[0]));
+    return true;
+}
+
+bool AutomationDriver::Wait(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 1, n))
+        return false;
+    waiting_ = Waiting::Time;
+    waitEnd_ = NowMs() + n[0];
+    return true;
+}
+
+bool AutomationDriver::Idle(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 0, 1, n))
+        return false;
+    waiting_ = Waiting::Idle;
+    waitEnd_ = NowMs();
+    idleTimeoutMs_ = n[0] > 0 ? static_cast<int>(n[0]) : kDefaultIdleTimeoutMs;
+    return true;
+}
+
+bool AutomationDriver::DumpCommand(const Words& words)
+{
+    if (words.size() < 2) {
+        reason_ = "no file";
+        return false;
     }
-    if (QDateTime::currentMSecsSinceEpoch() - startedMs > timeoutMs) {
-        Fail("the worker did not become idle in " + std::to_string(timeoutMs) + " ms");
-        return;
+    return Dump(Rest(words, 1));
+}
+
+bool AutomationDriver::Png(const Words& words)
+{
+    if (words.size() < 2) {
+        reason_ = "no file";
+        return false;
     }
-    QTimer::singleShot(10, this, [this, timeoutMs, startedMs] { WaitUntilIdle(timeoutMs, startedMs); });
+    return SavePicture(words[1], Rest(words, 2));
+}
+
+bool AutomationDriver::Plug(const Words& words)
+{
+    if (words.size() != 2) {
+        reason_ = "name one keyboard";
+        return false;
+    }
+    const bool plug = words[0] == "plug";
+    if (plug ? keyboards_->Plug(words[1]) : keyboards_->Unplug(words[1]))
+        return true;
+    reason_ = "no keyboard " + words[1] + " to " + words[0];
+    return false;
+}
+
+bool AutomationDriver::Request(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (words.size() != 3) {
+        reason_ = "wrong number of arguments";
+        return false;
+    }
+    if (!Numbers(words, 2, 1, 1, n))
+        return false;
+    auto keyboard = keyboards_->Keyboard(words[1]);
+    if (!keyboard || !keyboard->SendRequest(static_cast<uint8_t>(n[0]))) {
+        reason_ = "keyboard " + words[1] + " can't send a request";
+        return false;
+    }
+    return true;
+}
+
+bool AutomationDriver::Answer(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 1, n))
+        return false;
+    const bool box = words[0] == "answer";
+    const int choice = static_cast<int>(n[0]);
+    if (box ? CUIMessageBox::AnswerOpenBox(choice) : CloseWindowTipDlg::ApplyOpenPrompt(choice))
+        return true;
+    reason_ = box ? "no message box is open" : "no close prompt is open";
+    return false;
+}
+
+bool AutomationDriver::Tray(const Words& words)
+{
+    static const std::pair<const char*, LParam> kMouse[] = {
+        {"click", kTrayLeftDown}, {"double", kTrayLeftDoubleClick}, {"menu", kTrayRightUp}};
+    if (words.size() == 3 && words[1] == "command") {
+        std::vector<int64_t> n;
+        if (!Numbers(words, 2, 1, 1, n))
+            return false;
+        window_.Tray().ChooseCommand(static_cast<WParam>(n[0]));
+        return true;
+    }
+    for (const auto& [word, message] : kMouse) {
+        if (words.size() == 2 && words[1] == word) {
+            window_.Tray().OnTrayMessage(message);
+            return true;
+        }
+    }
+    reason_ = "wrong arguments";
+    return false;
+}
+
+bool AutomationDriver::PressOrRelease(const Words& words)
+{
+    if (words.size() != 2) {
+        reason_ = "one key name";
+        return false;
+    }
+    if (!pcKeyboard_->Key(words[1], words[0] == "press", reason_))
+        return false;
+    if (pcKeyboard_->ThroughWindowSystem()) {
+        waiting_ = Waiting::Time;
+        waitEnd_ = NowMs() + kXKeyDelayMs;
+    }
+    return true;
+}
+
+bool AutomationDriver::File(const Words& words)
+{
+    if (words.size() < 2) {
+        reason_ = "no path";
+        return false;
+    }
+    QFileDialog* dialog = OpenFileDialog();
+    if (!dialog) {
+        reason_ = "no file dialog is open";
+        return false;
+    }
+    if (words.size() == 2 && words[1] == "cancel") {
+        dialog->reject();
+        return true;
+    }
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        reason_ = "the file dialog has no name field";
+        return false;
+    }
+    name->setText(QString::fromStdString(Rest(words, 1)));
+    QMetaObject::invokeMethod(dialog, "accept");
+    return true;
+}
+
+bool AutomationDriver::Menu(const Words& words)
+{
+    int64_t chosen = 0;
+    if (words.size() != 2 || !ParseNumber(words[1], chosen)) {
+        reason_ = "wrong arguments";
+        return false;
+    }
+    MenuWnd* menu = OpenMenu();
+    if (!menu) {
+        reason_ = "no menu is open";
+        return false;
+    }
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+        if (menu->GetItemCommand(i) == chosen) {
+            menu->PerformChoose(i);
+            return true;
+        }
+    }
+    reason_ = "the open menu has no command " + words[1];
+    return false;
+}
+
+bool AutomationDriver::Timed(const Words& words)
+{
+    if (words.size() < 2 || words[1] == "timed") {
+        reason_ = "no command to time";
+        return false;
+    }
+    const auto& verbs = Verbs();
+    const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const Verb& v) { return words[1] == v.name; });
+    if (verb == verbs.end()) {
+        reason_ = "unknown command " + words[1];
+        return false;
+    }
+    timing_.emplace();
+    timing_->command = Rest(words, 1);
+    timing_->clock.start();
+    return (this->*verb->run)(Words(words.begin() + 1, words.end()));
+}
+
+void AutomationDriver::EndTiming()
+{
+    if (!timing_)
+        return;
+    // A widget's repaint waits in the queue as an update request of its
+    // window; sending it now draws and flushes exactly what the command
+    // changed.
+    if (QWidget* widget = window_.GetWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
+    std::printf("timed %.3f %s\n", static_cast<double>(timing_->clock.nsecsElapsed()) / 1e6, timing_->command.c_str());
+    std::fflush(stdout);
+    timing_.reset();
+}
+
+bool AutomationDriver::Quit(const Words& words)
+{
+    if (words.size() != 1) {
+        reason_ = "no arguments";
+        return false;
+    }
+    BeginEnding();
+    return true;
 }
 
 bool AutomationDriver::Dump(const std::string& path)
 {
     std::ofstream out(path, std::ios::trunc);
     if (!out) {
-        error_ = "cannot write " + path;
+        reason_ = "cannot write " + path;
         return false;
     }
     for (MWindow* window : Manager::Instance().GetWindows()) {
@@ -636,6 +915,10 @@ bool AutomationDriver::Dump(const std::string& path)
         out << "window " << Quote(window->GetTitle()) << " visible=" << window->IsWindowVisible()
             << " enabled=" << window->IsWindowEnabled() << " rect=" << r.left << ',' << r.top << ','
             << r.right << ',' << r.bottom << '\n';
+        if (auto* menu = dynamic_cast<MenuWnd*>(window); menu && menu->IsWindowVisible()) {
+            for (int i = 0; i < menu->GetItemCount(); ++i)
+                out << "  entry " << Quote(menu->GetItemText(i)) << " command=" << menu->GetItemCommand(i) << '\n';
+        }
         auto* dialog = dynamic_cast<MDialog*>(window);
         if (!dialog)
             continue;
@@ -674,39 +957,13 @@ bool AutomationDriver::SavePicture(const std::string& path, const std::string& t
 {
     MWindow* window = title.empty() ? &window_ : MWindow::FindByTitle(Utf8ToText(title));
     if (!window || !window->GetWidget()) {
-        error_ = "no window " + title;
+        reason_ = "no window " + title;
         return false;
     }
     if (!window->GetWidget()->grab().save(QString::fromStdString(path), "PNG")) {
-        error_ = "cannot write " + path;
+        reason_ = "cannot write " + path;
         return false;
     }
     return true;
 }
 
-void AutomationDriver::EndTiming()
-{
-    if (!timing_)
-        return;
-    // A widget's repaint waits in the queue as an update request of its
-    // window; sending it now draws and flushes exactly what the command
-    // changed.
-    if (QWidget* widget = window_.GetWidget())
-        QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
-    std::printf("timed %.3f %s\n", static_cast<double>(timing_->clock.nsecsElapsed()) / 1e6,
-                timing_->command.c_str());
-    std::fflush(stdout);
-    timing_.reset();
-}
-
-void AutomationDriver::Fail(const std::string& reason)
-{
-    error_ = reason;
-    std::fprintf(stderr, "automation: %s\n", reason.c_str());
-    Quit();
-}
-
-void AutomationDriver::Quit()
-{
-    window_.DestroyDialog();
-}

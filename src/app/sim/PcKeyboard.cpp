@@ -52,6 +52,11 @@ PcKeyboard::PcKeyboard() : x_(std::make_unique<XConnection>())
 
 PcKeyboard::~PcKeyboard() = default;
 
+bool PcKeyboard::ThroughWindowSystem() const
+{
+    return x_->display != nullptr;
+}
+
 bool PcKeyboard::Key(const std::string& name, bool down, std::string& error)
 {
     if (x_->display) {

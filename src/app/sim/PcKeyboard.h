@@ -20,6 +20,8 @@ public:
 
     // False, with the reason in error, for an unknown key name.
     bool Key(const std::string& name, bool down, std::string& error);
+    // Whether keys travel through an X server (and so arrive a moment later).
+    bool ThroughWindowSystem() const;
 
 private:
     struct XConnection;
