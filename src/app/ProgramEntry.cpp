@@ -76,15 +76,7 @@ std::optional<int> RunCommandLine(int argc, char** argv)
     switch (command.kind) {
     case CommandKind::Help: std::fputs(UsageText(program).c_str(), stdout); return 0;
     case CommandKind::Version: std::printf("%s %s\n", program.c_str(), ORVA_VERSION); return 0;
-    case CommandKind::Run: {
-        if (!command.hidden)
-            return std::nullopt;
-        // A hidden start (at login) leaves a running program as it is.
-        QCoreApplication application(argc, argv);
-        if (IsControlServiceRunning())
-            return 0;
-        return std::nullopt;
-    }
+    case CommandKind::Run: return std::nullopt;
     default: break;
     }
     QCoreApplication application(argc, argv);
@@ -106,7 +98,7 @@ int RunProgram(int argc, char** argv, const ProgramComposition& composition)
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(kProductName);
-    if (instance.Claim() == SingleInstance::Role::Later)
+    if (instance.Claim(!hidden) == SingleInstance::Role::Later)
         return 0;
 
     // Debug privileges, GDI+, COM and OLE have no counterpart here: Qt draws

@@ -243,12 +243,6 @@ bool Perform(Client& client, const ParsedCommand& command, std::string& out)
 
 } // namespace
 
-bool IsControlServiceRunning()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(Name());
-}
-
 int RunControlCommand(const ParsedCommand& command, const std::string& program, std::string& out, std::string& err)
 {
     RegisterControlTypes();

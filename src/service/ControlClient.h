@@ -11,6 +11,3 @@
 // refusal or failure to err. Returns the exit status: 0 done, 1 refused or
 // failed. Needs a QCoreApplication.
 int RunControlCommand(const ParsedCommand& command, const std::string& program, std::string& out, std::string& err);
-
-// Whether a program serves the application id on the session bus now.
-bool IsControlServiceRunning();

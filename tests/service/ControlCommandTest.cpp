@@ -154,8 +154,9 @@ TEST_F(ControlCommand, CommandsAgainstARunningProgram)
         EXPECT_EQ(outcome.code, c.code) << line << "\n" << outcome.out << outcome.err;
         EXPECT_NE(outcome.out.find(c.out), std::string::npos) << line << " printed " << outcome.out;
         EXPECT_NE(outcome.err.find(c.err), std::string::npos) << line << " said " << outcome.err;
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(outcome.err, "") << line;
+        }
     }
     EXPECT_TRUE(fs::exists(exported));
 }

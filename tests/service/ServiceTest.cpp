@@ -358,11 +358,18 @@ TEST_F(ServiceTest, LightWritesReachTheKeyboardThePageAndTheAnnouncement)
         uint8_t LightState::*sent;
         int sliderId;
     };
+    // Each value differs from the one before, so each write is a change.
+    const int32_t brightnessMax = SliderMaximum(layout.brightnessMax);
+    const int32_t speedMax = SliderMaximum(layout.speedMax);
+    ASSERT_GE(brightnessMax, 1);
+    ASSERT_GE(speedMax, 1);
+    const int32_t brightness = (Get("Brightness").toInt() + 1) % (brightnessMax + 1);
+    const int32_t speed = (Get("Speed").toInt() + 1) % (speedMax + 1);
     const Write writes[] = {
-        {"Brightness", SliderMaximum(layout.brightnessMax), &LightState::brightness, lighting_ids::kBrightnessSlider},
-        {"Brightness", 0, &LightState::brightness, lighting_ids::kBrightnessSlider},
-        {"Speed", SliderMaximum(layout.speedMax), &LightState::speed, lighting_ids::kSpeedSlider},
-        {"Speed", 1, &LightState::speed, lighting_ids::kSpeedSlider},
+        {"Brightness", brightness, &LightState::brightness, lighting_ids::kBrightnessSlider},
+        {"Brightness", (brightness + 1) % (brightnessMax + 1), &LightState::brightness, lighting_ids::kBrightnessSlider},
+        {"Speed", speed, &LightState::speed, lighting_ids::kSpeedSlider},
+        {"Speed", (speed + 1) % (speedMax + 1), &LightState::speed, lighting_ids::kSpeedSlider},
     };
     for (const Write& w : writes) {
         const Reply reply = Set(w.property, w.value);
@@ -547,7 +554,7 @@ TEST_F(ServiceTest, ConcurrentClientsLoseNoWrite)
     ASSERT_TRUE(Set("CurrentProfile", a).Ok());
     ASSERT_TRUE(Set("Brightness", brightnessMax).Ok());
     ASSERT_TRUE(Set("Speed", 0).Ok());
-    ExpectAnnounced("Speed", 0);
+    SettleWorker();
     const KeyboardState state = keyboards_->Keyboard("legacy")->State();
     ASSERT_EQ(state.remapTable.size(), 1u);
     EXPECT_EQ(state.remapTable[0].value, 0x05);
