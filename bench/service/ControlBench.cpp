@@ -21,7 +21,8 @@
 // The outside control of the running simulator program on a private session
 // bus: how long a property read takes there and back, and how long the
 // command line takes from its start to the first report of the key-map
-// upload on the wire (goal: 50 ms, on top of the upload's own ~722 ms).
+// upload on the wire (goal: 50 ms beyond starting the executable, on top of
+// the upload's own ~722 ms).
 namespace {
 
 using namespace std::chrono_literals;
@@ -162,6 +163,22 @@ void ProfileCommandToTheWire(benchmark::State& state)
     state.counters["last_report_ms"] = benchmark::Counter(toLast, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ProfileCommandToTheWire)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+
+// The floor under the command line's figures: starting the executable and
+// letting it print its version, with no bus and no window.
+void CommandStartFloor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QProcess client;
+        client.start(Surroundings::Simulator(), {QStringLiteral("--version")});
+        client.waitForFinished(10000);
+        if (client.exitCode() != 0) {
+            state.SkipWithError("--version failed");
+            return;
+        }
+    }
+}
+BENCHMARK(CommandStartFloor)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
 } // namespace
 
