@@ -157,13 +157,15 @@ void ControlService::NoteActivity()
 {
     if (announcePending_.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            announcePending_ = false;
-            AnnounceChanges();
-        },
-        Qt::QueuedConnection);
+    // By name: the queued call is made inside Qt, from the one object that
+    // exists before any thread reports, so nothing else crosses threads.
+    QMetaObject::invokeMethod(this, "AnnouncePending", Qt::QueuedConnection);
+}
+
+void ControlService::AnnouncePending()
+{
+    announcePending_ = false;
+    AnnounceChanges();
 }
 
 void ControlService::AnnounceChanges()

@@ -18,6 +18,7 @@
 // activity (NoteActivity, any thread), and the service compares the state
 // with what it announced last, once per turn of the event loop.
 class ControlService : public QDBusVirtualObject {
+    Q_OBJECT
 public:
     explicit ControlService(KeyboardControl& control);
     ~ControlService() override;
@@ -44,6 +45,8 @@ public:
     static QString InterfaceXml();
 
 private:
+    // The queued half of NoteActivity.
+    Q_INVOKABLE void AnnouncePending();
     void HandleProperties(const QDBusMessage& message, const QDBusConnection& connection);
     void HandleMethod(const QDBusMessage& message, const QDBusConnection& connection);
     void AnnounceChanges();
