@@ -20,6 +20,7 @@
 #include "profiles/ProfileIds.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/KeyboardCommands.h"
+#include "shell/DisplayName.h"
 #include "shell/AuxiliaryWindows.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/TaskIds.h"
@@ -108,6 +109,7 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
 {
     if (compose)
         compose(pages_, pageContext_);
+    pages_.Links().profileMadeCurrent = [this] { ShowProfileInTray(); };
     DeclareOwnRoutes();
     RegisterOwnTasks();
     pages_.Declare(routes_, taskTable_);
@@ -219,6 +221,7 @@ void KeyboardDlg::SetLastChange(int32_t change, int32_t deviceType)
 bool KeyboardDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
+    qtTexts_.Apply(context_.languageId);
 
     if (!context_.lightFrames.OpenLightFrames(GetModuleFolder()))
         Trace("light frames", "the effect previews cannot be read from %s", TextToUtf8(GetModuleFolder()).c_str());
@@ -722,6 +725,17 @@ void KeyboardDlg::RefreshTexts()
     RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
     pages_.RefreshTexts();
+    qtTexts_.Apply(context_.languageId);
+}
+
+void KeyboardDlg::ShowProfileInTray()
+{
+    Text name;
+    const int32_t profile = selection_.CurrentProfile();
+    if (profile > 0 && context_.profiles.GetProfileName(profile, name))
+        tray_.SetDetail(DisplayProfileName(name, context_.languageId, texts_.LoadText(65)));
+    else
+        tray_.SetDetail({});
 }
 
 void KeyboardDlg::SettingsReset()

@@ -16,6 +16,7 @@
 #include "definitions/KeyboardEntry.h"
 #include "definitions/ProductConfig.h"
 #include "definitions/LayoutDefinition.h"
+#include "ui/QtTranslations.h"
 #include "ui/MDialog.h"
 
 #include <atomic>
@@ -177,10 +178,13 @@ private:
     void EndProcess();
     void StopWorker();
     void NoteActivity() const;
+    // The tray icon's tip names the profile the keyboard works with.
+    void ShowProfileInTray();
 
     AppContext& context_;
     HidDeviceManager& devices_;
     TextCatalogue texts_;
+    QtTranslations qtTexts_;
     TrayIcon tray_;
     CloseBehaviour close_;
     WaitDialogHolder wait_;
