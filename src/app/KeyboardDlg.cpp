@@ -278,8 +278,11 @@ void KeyboardDlg::UISize()
 
 LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
 {
-    if (routes_.OwnsMessage(msg))
-        return routes_.DispatchMessage(msg, wParam, lParam);
+    if (routes_.OwnsMessage(msg)) {
+        const LResult result = routes_.DispatchMessage(msg, wParam, lParam);
+        NoteActivity();
+        return result;
+    }
     return MDialog::OnWindowMessage(msg, wParam, lParam);
 }
 
@@ -296,7 +299,15 @@ LResult KeyboardDlg::OnCommand(WParam wParam, LParam lParam)
 
 LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
 {
-    return routes_.DispatchControl(id, code, wParam, lParam);
+    const LResult result = routes_.DispatchControl(id, code, wParam, lParam);
+    NoteActivity();
+    return result;
+}
+
+void KeyboardDlg::NoteActivity() const
+{
+    if (activity_)
+        activity_();
 }
 
 void KeyboardDlg::CloseButton()
@@ -431,6 +442,9 @@ void KeyboardDlg::TaskBody()
     if (!task)
         return;
     taskRunning_ = true;
+    // After the task, whichever way it ends.
+    const std::unique_ptr<const KeyboardDlg, void (*)(const KeyboardDlg*)> noteActivity(
+        this, [](const KeyboardDlg* window) { window->NoteActivity(); });
     if (*task == tasks::kArrivalRefresh || *task == tasks::kRemovalRefresh) {
         RefreshDevices();
         UpdateAfterRefresh();

@@ -73,6 +73,7 @@ public:
 
     // TaskSink: the page modules' way to the worker.
     void Queue(int32_t task) override { QueueTask(task); }
+    bool QueueOnce(int32_t task) override { return tasks_.AppendUnlessWaiting(task, taskRunning_.load()); }
     bool IsIdle() const override { return IsWorkerIdle(); }
     void ShowWait() override;
 
@@ -135,6 +136,11 @@ public:
     // simulator starts its automation from here.
     void SetInitialisedHandler(std::function<void()> handler) { initialised_ = std::move(handler); }
 
+    // Called after every routed notification and window message (UI thread)
+    // and after every worker task (worker thread): whatever the window
+    // shows may have changed. Set before Run.
+    void SetActivityHandler(std::function<void()> handler) { activity_ = std::move(handler); }
+
 protected:
     LResult OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam) override;
     bool OnInitDialog() override;
@@ -171,6 +177,7 @@ private:
     void SetHeaderControlsVisible(bool visible);
     void EndProcess();
     void StopWorker();
+    void NoteActivity() const;
     // The tray icon's tip names the profile the keyboard works with.
     void ShowProfileInTray();
 
@@ -220,4 +227,5 @@ private:
 
     std::function<void(int)> exit_;
     std::function<void()> initialised_;
+    std::function<void()> activity_;
 };

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/InterfaceLanguage.h"
 #include "app/KeyboardDlg.h"
+#include "app/ProgramControl.h"
 #include "device/HidDeviceManager.h"
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
@@ -11,6 +12,9 @@
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiLanguage.h"
+#include "service/CommandLine.h"
+#include "service/ControlClient.h"
+#include "service/ControlService.h"
 #include "shell/TextCatalogue.h"
 #include "store/LightFrameDatabase.h"
 #include "store/ProfileDatabase.h"
@@ -18,6 +22,41 @@
 #include "xml/XmlDocument.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+ParsedCommand ParseArguments(int argc, char** argv, CommandLineResult& result)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    result = ParseCommandLine(args);
+    return result.command;
+}
+
+std::string ProgramName(int argc, char** argv)
+{
+    if (argc < 1 || !argv[0])
+        return "orva87";
+    const std::string path = argv[0];
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Into the tray, or minimised where no tray icon could bring it back.
+void HideToTray(KeyboardDlg& window)
+{
+    window.ShowWindow(window.Tray().CanRestoreWindow() ? kSwHide : kSwMinimize);
+}
+
+} // namespace
 
 void BringWindowBack(MWindow& window)
 {
@@ -25,16 +64,41 @@ void BringWindowBack(MWindow& window)
     window.BringToFront();
 }
 
+std::optional<int> RunCommandLine(int argc, char** argv)
+{
+    CommandLineResult parsed;
+    const ParsedCommand command = ParseArguments(argc, argv, parsed);
+    const std::string program = ProgramName(argc, argv);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), UsageText(program).c_str());
+        return 2;
+    }
+    switch (command.kind) {
+    case CommandKind::Help: std::fputs(UsageText(program).c_str(), stdout); return 0;
+    case CommandKind::Version: std::printf("%s %s\n", program.c_str(), ORVA_VERSION); return 0;
+    case CommandKind::Run: return std::nullopt;
+    default: break;
+    }
+    QCoreApplication application(argc, argv);
+    std::string out;
+    std::string err;
+    const int code = RunControlCommand(command, QCoreApplication::applicationFilePath().toStdString(), out, err);
+    std::fputs(out.c_str(), stdout);
+    std::fputs(err.c_str(), stderr);
+    return code;
+}
+
 int RunProgram(int argc, char** argv, const ProgramComposition& composition)
 {
-    // The command line is ignored; Qt still gets it for its own options
-    // (-platform, -display).
+    CommandLineResult parsed;
+    const bool hidden = ParseArguments(argc, argv, parsed).hidden;
+    // Qt still gets the command line for its own options (-platform, -display).
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orva87"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(kProductName);
-    if (instance.Claim() == SingleInstance::Role::Later)
+    if (instance.Claim(!hidden) == SingleInstance::Role::Later)
         return 0;
 
     // Debug privileges, GDI+, COM and OLE have no counterpart here: Qt draws
@@ -58,9 +122,23 @@ int RunProgram(int argc, char** argv, const ProgramComposition& composition)
     if (composition.prepareDevices)
         composition.prepareDevices();
 
+    // Declared before the window, so they outlive its worker, which reports
+    // its tasks to the service.
+    std::unique_ptr<ProgramControl> control;
+    std::unique_ptr<ControlService> service;
     KeyboardDlg window(context, HidDeviceManager::Instance());
-    if (composition.mainWindowReady)
-        window.SetInitialisedHandler([&] { composition.mainWindowReady(window); });
+    control = std::make_unique<ProgramControl>(window);
+    service = std::make_unique<ControlService>(*control);
+    // The service appears once the first device check is done, so a command
+    // that started the program finds the keyboard.
+    service->StartWhenReady(QDBusConnection::sessionBus(), [&window] { return window.IsWorkerIdle(); });
+    window.SetActivityHandler([&service] { service->NoteActivity(); });
+    window.SetInitialisedHandler([&] {
+        if (hidden)
+            QTimer::singleShot(0, window.GetWidget(), [&window] { HideToTray(window); });
+        if (composition.mainWindowReady)
+            composition.mainWindowReady(window);
+    });
     instance.SetActivationHandler([&window] { BringWindowBack(window); });
     window.Run();
 

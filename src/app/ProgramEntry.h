@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 class KeyboardDlg;
 class MWindow;
@@ -15,8 +16,16 @@ struct ProgramComposition {
     std::function<void(KeyboardDlg&)> mainWindowReady;
 };
 
+// The command line, before anything else starts: --help, --version, a line
+// that is not understood (usage, 2), and the commands that the running
+// program carries out through its session-bus service (started hidden first
+// when none runs). None when this process is to run the program itself.
+std::optional<int> RunCommandLine(int argc, char** argv);
+
 // Runs the program: single-instance hand-over, interface language, folders,
-// then the main window until it closes. Returns the process exit code.
+// then the main window until it closes, hidden with --hidden, serving the
+// session-bus control once its first device check is done. Returns the
+// process exit code.
 int RunProgram(int argc, char** argv, const ProgramComposition& composition = {});
 
 // Brings a window back for a second start: restored from the task bar or the

@@ -12,6 +12,9 @@
 class TaskQueue {
 public:
     void Append(int32_t task);
+    // Appends task unless it waits in the queue already; the front counts as
+    // waiting only while frontStarted is false. True when appended.
+    bool AppendUnlessWaiting(int32_t task, bool frontStarted);
     // The front task, left in the queue until RemoveFront.
     std::optional<int32_t> Front() const;
     void RemoveFront();

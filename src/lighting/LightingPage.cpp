@@ -342,8 +342,16 @@ void LightingPage::ShowLightMode()
 
 void LightingPage::SelectLightMode()
 {
-    if (!picture_)
+    if (!ShowSelectedMode())
         return;
+    context_.tasks.Queue(tasks::kSendLightMode);
+    context_.tasks.ShowWait();
+}
+
+bool LightingPage::ShowSelectedMode()
+{
+    if (!picture_)
+        return false;
     picture_->SetEnabled(true);
     ShowLightMode();
     const int32_t flags = currentModeFlags_;
@@ -354,42 +362,67 @@ void LightingPage::SelectLightMode()
         // Music modes are driven by level reports alone.
         ReadMusicSettings();
         picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
-        return;
+        return false;
     } else {
         picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
     }
-    context_.tasks.Queue(tasks::kSendLightMode);
-    context_.tasks.ShowWait();
+    return true;
+}
+
+bool LightingPage::ChooseLightMode(int32_t mode)
+{
+    if (!modeList_)
+        return false;
+    int index = -1;
+    for (int i = 0; i < modeList_->GetItemCount() && index < 0; ++i) {
+        if (modeList_->GetItemData(i) == mode)
+            index = i;
+    }
+    if (index < 0)
+        return false;
+    // The list is locked while custom colours are edited; the edit ends as
+    // when the page is left.
+    EndCustomEditOnLeave();
+    modeList_->SetCurSel(index);
+    if (ShowSelectedMode())
+        context_.tasks.QueueOnce(tasks::kSendLightMode);
+    return true;
+}
+
+std::optional<bool> LightingPage::StoreLightValue(LightValue which, int32_t value)
+{
+    const int32_t lightProfile = context_.selection.LightProfile();
+    LightSetting setting;
+    if (!context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
+        return std::nullopt;
+    if (which == LightValue::Brightness) {
+        setting.brightness = value;
+        if (brightness_)
+            brightness_->SetPos(value);
+    } else {
+        setting.speed = value;
+        if (speed_)
+            speed_->SetPos(value);
+        if (picture_)
+            picture_->SetLightSpeed(value);
+    }
+    if (!context_.profiles.UpdateLightSetting(lightProfile, currentLightMode_, setting))
+        return std::nullopt;
+    // A send that waits reads the value just stored; one that runs may have
+    // read the old one, so another is queued behind it.
+    return context_.tasks.QueueOnce(tasks::kSendLightMode);
 }
 
 void LightingPage::ChangeBrightness()
 {
-    const int32_t lightProfile = context_.selection.LightProfile();
-    LightSetting setting;
-    if (!brightness_ || !context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
-        return;
-    setting.brightness = brightness_->GetPos();
-    context_.profiles.UpdateLightSetting(lightProfile, currentLightMode_, setting);
-    // A task already waiting sends the value just stored.
-    if (context_.tasks.IsIdle()) {
-        context_.tasks.Queue(tasks::kSendLightMode);
+    if (brightness_ && StoreLightValue(LightValue::Brightness, brightness_->GetPos()).value_or(false))
         context_.tasks.ShowWait();
-    }
 }
 
 void LightingPage::ChangeSpeed()
 {
-    const int32_t lightProfile = context_.selection.LightProfile();
-    LightSetting setting;
-    if (!speed_ || !context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
-        return;
-    setting.speed = speed_->GetPos();
-    picture_->SetLightSpeed(setting.speed);
-    context_.profiles.UpdateLightSetting(lightProfile, currentLightMode_, setting);
-    if (context_.tasks.IsIdle()) {
-        context_.tasks.Queue(tasks::kSendLightMode);
+    if (speed_ && StoreLightValue(LightValue::Speed, speed_->GetPos()).value_or(false))
         context_.tasks.ShowWait();
-    }
 }
 
 void LightingPage::SendLightMode()

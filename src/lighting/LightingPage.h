@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class AudioCapture;
@@ -66,6 +67,16 @@ public:
     // Task 7 and the end of device ready.
     void SendLightMode();
 
+    // For callers outside the window, without the wait dialog: the same as
+    // a click on the mode in the list; false when the list does not offer
+    // it. A send that waits already takes the newest mode.
+    bool ChooseLightMode(int32_t mode);
+    // Stores a brightness or speed of the current mode, shows it on its
+    // slider and queues the send unless one waits already. None when nothing
+    // was stored; otherwise whether a send was queued for it.
+    enum class LightValue { Brightness, Speed };
+    std::optional<bool> StoreLightValue(LightValue which, int32_t value);
+
     // Per-key colours of the custom slots.
     void LoadSlotColours();
     void ToggleCustomEdit();
@@ -91,6 +102,9 @@ public:
     bool IsSoundHeard() const { return soundHeard_.load(); }
 
 private:
+    // Shows the mode selected in the list as the page does for a click; true
+    // when its setting is to be sent (not for music modes).
+    bool ShowSelectedMode();
     int32_t CustomSlot() const;
     LightingCommands Commands() const;
     void ShowGroup(std::initializer_list<int> ids, bool visible);

@@ -69,7 +69,8 @@ std::string XdgAutostart::EntryText(const std::string& programPath)
            "Version=1.0\n"
            "Name=" + name + "\n"
            "Comment=Keyboard configuration utility\n"
-           "Exec=" + QuoteExec(programPath) + "\n"
+           // At login the program starts in the tray.
+           "Exec=" + QuoteExec(programPath) + " --hidden\n"
            "Icon=orva87\n"
            "Terminal=false\n"
            "Categories=Settings;HardwareSettings;\n"

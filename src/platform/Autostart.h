@@ -28,7 +28,8 @@ public:
 
     std::string EntryPath() const;
 
-    // Text of the desktop entry that starts `programPath`.
+    // Text of the desktop entry that starts `programPath` with --hidden, in the
+    // tray.
     static std::string EntryText(const std::string& programPath);
 
 private:

@@ -45,7 +45,7 @@ void SingleInstance::SetActivationHandler(std::function<void()> handler)
     handler_ = std::move(handler);
 }
 
-SingleInstance::Role SingleInstance::Claim()
+SingleInstance::Role SingleInstance::Claim(bool askToShow)
 {
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // A lock left by a crashed copy is stale as soon as its process is gone;
@@ -54,6 +54,8 @@ SingleInstance::Role SingleInstance::Claim()
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {
             lock_.reset();
+            if (!askToShow)
+                return Role::Later;
             // The first copy may still be starting: give it a moment to listen.
             for (int attempt = 0; attempt < 10; ++attempt) {
                 if (AskFirstToShow(300))

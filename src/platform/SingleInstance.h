@@ -26,10 +26,11 @@ public:
     enum class Role { First, Later };
 
     // Claims the first place or, when another copy holds it, hands over to it
-    // (it is asked to show its window). A copy that can't take part in the
-    // check (no runtime folder) runs as the first, as the program would
-    // without the check.
-    Role Claim();
+    // (it is asked to show its window unless askToShow is false: a hidden
+    // start leaves it as it is). A copy that can't take part in the check (no
+    // runtime folder) runs as the first, as the program would without the
+    // check.
+    Role Claim(bool askToShow = true);
 
     // Called on the UI thread each time a later copy asks this one to show.
     void SetActivationHandler(std::function<void()> handler);

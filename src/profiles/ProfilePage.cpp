@@ -493,14 +493,34 @@ void ProfilePage::ImportProfileEntry()
     const Text path = ChooseFile(false, kImportFilter);
     if (path.empty())
         return;
+    if (ImportProfileFrom(path).status == ImportStatus::Imported)
+        context_.tasks.ShowWait();
+}
+
+ImportedProfile ProfilePage::ImportProfileFrom(TextView path)
+{
     const ImportedProfile imported = ImportProfileFile(context_.profiles, path);
     if (!imported.addedMacros.empty())
         PageLinks::Call(context_.links.fillMacroList);
     if (imported.status != ImportStatus::Imported)
-        return;
+        return imported;
     if (DListBox* list = List())
         list->SetCurSel(list->AddString(model_.Shown(imported.name), imported.profile));
-    MakeCurrentAndUpload(imported.profile);
+    SetCurrent(imported.profile);
+    ShowProfileKeys(imported.profile);
+    context_.tasks.QueueOnce(tasks::kUploadKeyMap);
+    return imported;
+}
+
+void ProfilePage::ChooseProfile(int32_t id)
+{
+    model_.Activate(id);
+    SetCurrent(id);
+    SelectItemOf(id);
+    if (MControl* picture = context_.window.FindControl(kKeyPicture))
+        picture->SetEnabled(true);
+    ShowProfileKeys(id);
+    context_.tasks.QueueOnce(tasks::kUploadKeyMap);
 }
 
 void ProfilePage::UploadKeyMapTask()

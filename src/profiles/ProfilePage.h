@@ -4,6 +4,7 @@
 #include "keys/KeyTip.h"
 #include "keys/OtherAction.h"
 #include "platform/TextPaster.h"
+#include "profiles/ProfileFile.h"
 #include "profiles/ProfileModel.h"
 #include "shell/PageModule.h"
 
@@ -69,6 +70,17 @@ public:
 
     // The keys ShowProfileKeys marked last, in the order they were read.
     std::vector<KeyMark> Marks() const;
+
+    // For callers outside the window. Choosing a profile does what a click on
+    // it in the list does (made active and current, its keys shown and
+    // uploaded) and returns once the upload is queued: an upload that waits
+    // already takes this profile, so the last choice wins.
+    void ChooseProfile(int32_t id);
+    // The import button's work on a file, without its dialogs: the new
+    // profile is listed, made current and uploaded as ChooseProfile does.
+    ImportedProfile ImportProfileFrom(TextView path);
+    // A stored profile name as the list shows it.
+    Text ShownName(TextView stored) const { return model_.Shown(stored); }
 
 private:
     class DesktopActions;

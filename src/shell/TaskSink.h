@@ -10,6 +10,15 @@ public:
 
     // Appends a task to the worker's queue. Any thread.
     virtual void Queue(int32_t task) = 0;
+    // Appends the task unless it already waits unstarted in the queue, since
+    // that one will read the newest settings when it runs; true when
+    // appended. Tasks that read what to send when they start use it, so a
+    // burst of changes sends once and the last change wins. Any thread.
+    virtual bool QueueOnce(int32_t task)
+    {
+        Queue(task);
+        return true;
+    }
     // True when nothing is queued and no task runs; a page ignores some
     // choices while a task waits.
     virtual bool IsIdle() const = 0;

@@ -23,7 +23,8 @@ std::set<std::string> Allowed(const std::string& folder)
     std::set<std::string> allowed = kCommon;
     allowed.insert(folder);
     if (folder == "app") {
-        for (const char* f : {"shell", "ui", "protocol", "device", "keys", "macros", "lighting", "profiles", "update"})
+        for (const char* f :
+             {"shell", "ui", "protocol", "device", "keys", "macros", "lighting", "profiles", "update", "service"})
             allowed.insert(f);
     } else if (kPages.contains(folder)) {
         allowed.insert(kPages.begin(), kPages.end());

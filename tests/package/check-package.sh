@@ -51,8 +51,8 @@ expected=(
   ./usr/lib/orva87/language/2052.lan
   ./usr/lib/orva87/skins/dark/DeviceDriver.ico
   ./usr/lib/udev/rules.d/70-orva87.rules
-  ./usr/share/applications/orva87.desktop
-  ./usr/share/metainfo/com.example.orva87.metainfo.xml
+  ./usr/share/applications/org.orva87.Keyboard.desktop
+  ./usr/share/metainfo/org.orva87.Keyboard.metainfo.xml
   ./usr/share/doc/orva87/copyright
   ./usr/share/doc/orva87/changelog.gz
   ./usr/share/man/man1/orva87.1.gz
@@ -124,8 +124,8 @@ logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "$logged" = "$version" ] || fail "the change log's latest entry is $logged, the package is $version"
 
 # --- Metadata ------------------------------------------------------------------
-metainfo=$work/extract/usr/share/metainfo/com.example.orva87.metainfo.xml
-desktop-file-validate "$work/extract/usr/share/applications/orva87.desktop" >"$work/desktop.log" 2>&1 ||
+metainfo=$work/extract/usr/share/metainfo/org.orva87.Keyboard.metainfo.xml
+desktop-file-validate "$work/extract/usr/share/applications/org.orva87.Keyboard.desktop" >"$work/desktop.log" 2>&1 ||
   { cat "$work/desktop.log" >&2; fail "desktop-file-validate refuses the desktop entry"; }
 [ ! -s "$work/desktop.log" ] || { cat "$work/desktop.log" >&2; fail "desktop-file-validate has remarks"; }
 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||

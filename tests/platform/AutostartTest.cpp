@@ -33,11 +33,11 @@ TEST(XdgAutostart, EnabledTwiceWritesOneEntryAndDisabledRemovesIt)
     EXPECT_FALSE(autostart.IsAutostartEnabled());
 }
 
-TEST(XdgAutostart, EntryIsAValidDesktopFileThatStartsTheProgram)
+TEST(XdgAutostart, EntryIsAValidDesktopFileThatStartsTheProgramHidden)
 {
     const std::string text = XdgAutostart::EntryText("/opt/orva87/orva87");
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
-    for (const char* line : {"\nType=Application\n", "\nName=ORVA 87\n", "\nExec=/opt/orva87/orva87\n",
+    for (const char* line : {"\nType=Application\n", "\nName=ORVA 87\n", "\nExec=/opt/orva87/orva87 --hidden\n",
                              "\nTerminal=false\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
@@ -49,9 +49,9 @@ TEST(XdgAutostart, ExecQuotesPathsWithReservedCharacters)
         const char* exec;
     };
     const Case cases[] = {
-        {"/home/u/My Apps/orva87", "Exec=\"/home/u/My Apps/orva87\"\n"},
-        {"/opt/100%/orva87", "Exec=/opt/100%%/orva87\n"},
-        {"/opt/a$b/orva87", "Exec=\"/opt/a\\\\$b/orva87\"\n"},
+        {"/home/u/My Apps/orva87", "Exec=\"/home/u/My Apps/orva87\" --hidden\n"},
+        {"/opt/100%/orva87", "Exec=/opt/100%%/orva87 --hidden\n"},
+        {"/opt/a$b/orva87", "Exec=\"/opt/a\\\\$b/orva87\" --hidden\n"},
     };
     for (const auto& c : cases)
         EXPECT_NE(XdgAutostart::EntryText(c.path).find(c.exec), std::string::npos) << c.path;
@@ -63,7 +63,7 @@ TEST(XdgAutostart, ExecQuotesPathsWithReservedCharacters)
 TEST(XdgAutostart, EntriesPassTheDesktopFileValidator)
 {
     TempFolder folder;
-    std::vector<std::string> entries = {TextToUtf8(GetModuleFolder()) + "orva87.desktop"};
+    std::vector<std::string> entries = {TextToUtf8(GetModuleFolder()) + "org.orva87.Keyboard.desktop"};
     for (const char* program : {"/opt/orva87/orva87", "/home/u/My Apps/orva87", "/opt/100%/orva87",
                                 "/opt/a$b\"c/orva87"}) {
         XdgAutostart autostart(folder / ("autostart" + std::to_string(entries.size())), program);

@@ -1,11 +1,13 @@
 // A minimal program around the single-instance service: the first copy prints
-// "first" and waits to be asked to show; a later copy hands over and ends.
+// "first" and waits to be asked to show; a later copy hands over and ends
+// (without asking the first to show when its second argument is "hidden").
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -13,7 +15,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     SingleInstance instance(u"ORVA 87", Utf8ToText(argv[1]));
-    if (instance.Claim() == SingleInstance::Role::Later)
+    const bool hidden = argc > 2 && std::string(argv[2]) == "hidden";
+    if (instance.Claim(!hidden) == SingleInstance::Role::Later)
         return 0;
     instance.SetActivationHandler([] {
         std::printf("activated\n");

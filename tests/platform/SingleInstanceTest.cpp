@@ -30,6 +30,25 @@ TEST(SingleInstance, LaterCopyHandsOverAndEndsWithZero)
     EXPECT_EQ(first.Wait(2s), 0);
 }
 
+// A hidden start (at login) while a copy runs ends without bringing that
+// copy's window up: the next ordinary start is the first to ask it.
+TEST(SingleInstance, HiddenLaterCopyEndsWithoutAskingTheFirstToShow)
+{
+    TempFolder runtime;
+    Subprocess first(Probe(), {runtime.Path().string()});
+    ASSERT_TRUE(first.WaitForOutput("first\n", 5s)) << first.Output();
+
+    Subprocess hidden(Probe(), {runtime.Path().string(), "hidden"});
+    EXPECT_EQ(hidden.Wait(5s), 0);
+    EXPECT_EQ(hidden.Output(), "");
+
+    Subprocess later(Probe(), {runtime.Path().string()});
+    EXPECT_EQ(later.Wait(5s), 0);
+    EXPECT_EQ(later.Output(), "");
+    EXPECT_EQ(first.Wait(5s), 0);
+    EXPECT_EQ(first.Output(), "first\nactivated\n");
+}
+
 TEST(SingleInstance, CopiesStartedTogetherElectExactlyOneFirst)
 {
     TempFolder runtime;

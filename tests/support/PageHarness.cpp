@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,6 +18,16 @@ void RecordingTaskSink::Queue(int32_t task)
     std::lock_guard guard(lock_);
     queue_.push_back(task);
     all_.push_back(task);
+}
+
+bool RecordingTaskSink::QueueOnce(int32_t task)
+{
+    std::lock_guard guard(lock_);
+    if (std::find(queue_.begin(), queue_.end(), task) != queue_.end())
+        return false;
+    queue_.push_back(task);
+    all_.push_back(task);
+    return true;
 }
 
 bool RecordingTaskSink::IsIdle() const

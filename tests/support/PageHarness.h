@@ -34,6 +34,8 @@
 class RecordingTaskSink : public TaskSink {
 public:
     void Queue(int32_t task) override;
+    // As the worker's queue: not again while the task waits unrun.
+    bool QueueOnce(int32_t task) override;
     bool IsIdle() const override;
     void ShowWait() override { ++waitShown; }
 

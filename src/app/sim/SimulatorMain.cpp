@@ -28,6 +28,9 @@ std::string Env(const char* name, const char* fallback = "")
 
 int main(int argc, char** argv)
 {
+    // A command for the running program touches neither keyboards nor log.
+    if (const auto code = RunCommandLine(argc, argv))
+        return *code;
     auto keyboards = std::make_shared<EmulatedHidTransport>();
     const std::string choice = Env("ORVA87_EMULATOR", "legacy");
     const auto setups = PresetKeyboards(choice);
