@@ -3,7 +3,7 @@
 #include "keys/KeyActions.h"
 #include "keys/KeyNames.h"
 #include "shell/CUIMessageBox.h"
-#include "shell/DisplayName.h"
+#include "store/DisplayName.h"
 #include "shell/TextCatalogue.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CArea.h"
