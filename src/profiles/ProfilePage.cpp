@@ -1,16 +1,11 @@
 #include "profiles/ProfilePage.h"
 
-#include "shell/FileChooser.h"
-
 #include "base/Trace.h"
-#include "device/HidDeviceManager.h"
-#include "keys/KeyActions.h"
+#include "keys/KeyPageIds.h"
 #include "platform/Shell.h"
 #include "platform/TextPaster.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileIds.h"
-#include "protocol/KeyMapUpload.h"
-#include "protocol/KeyboardCommands.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/FileChooser.h"
 #include "shell/PageContext.h"
@@ -19,21 +14,16 @@
 #include "shell/Selection.h"
 #include "shell/TaskIds.h"
 #include "shell/TaskSink.h"
-#include "shell/TaskTable.h"
 #include "shell/TextCatalogue.h"
 #include "shell/WindowMessages.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CArea.h"
 #include "ui/CImageButton.h"
 #include "ui/DListBox.h"
-#include "ui/KeyFuncControl.h"
-#include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
 #include "ui/QtText.h"
 
 #include <QMessageBox>
-
-#include <map>
 
 using namespace profile_ids;
 
@@ -103,7 +93,7 @@ public:
         // Shown, not activated and not uploaded: the keyboard switched itself.
         page_.SetCurrent(profile);
         page_.SelectItemOf(profile);
-        page_.ShowProfileKeys(profile);
+        page_.ShowCurrentKeys();
     }
 
 private:
@@ -123,7 +113,7 @@ ProfilePage::~ProfilePage() = default;
 void ProfilePage::Link(PageLinks& links)
 {
     links.loadProfileList = [this] { LoadProfileList(); };
-    links.showProfileKeys = [this] { ShowProfileKeys(context_.selection.CurrentProfile()); };
+    links.resetProfileKeys = [this] { ResetProfileKeys(); };
 }
 
 void ProfilePage::DeclareRoutes(RouteTable& routes)
@@ -140,7 +130,6 @@ void ProfilePage::DeclareRoutes(RouteTable& routes)
     click(kResetKeysButton, [this] { ResetProfileKeys(); });
     click(kImportButton, [this] { ImportProfileEntry(); });
     click(kExportButton, [this] { ExportProfileEntry(); });
-    click(kSettingsResetKeysButton, [this] { ResetProfileKeys(); });
     click(kList, [this] { SelectProfile(); });
     routes.AddControl(kList, kNotifyEditEnd, Name(), [this](int, int, WParam, LParam) -> LResult {
         EndRename();
@@ -166,15 +155,11 @@ void ProfilePage::DeclareRoutes(RouteTable& routes)
     });
 }
 
-void ProfilePage::RegisterTasks(TaskTable& tasks)
-{
-    tasks.Register(tasks::kUploadKeyMap, Name(), [this] { UploadKeyMapTask(); }, true);
-}
-
 void ProfilePage::Build()
 {
     MDialog& window = context_.window;
-    MControl* page = window.FindControl(kKeyPage);
+    // Beside the key picture, in the key page's container.
+    MControl* page = window.FindControl(key_page_ids::kPageContainer);
     for (const ButtonLook& look : kButtons) {
         if (auto* button = window.CreateControl<CImageButton>(look.id, MRect{}, Text(), page))
             button->SetImage(look.image, 4);
@@ -255,16 +240,6 @@ Text ProfilePage::ChooseFile(bool save, const Text& filter)
     return save ? dialog.ChooseSaveFile(context_.window, filter) : dialog.ChooseOpenFile(context_.window, filter);
 }
 
-std::vector<Text> ProfilePage::ShownNames() const
-{
-    std::vector<Text> names;
-    if (DListBox* list = List()) {
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            names.push_back(list->GetItemText(i));
-    }
-    return names;
-}
-
 void ProfilePage::SetCurrent(int32_t id)
 {
     context_.selection.Update([id](SelectionState& s) {
@@ -299,59 +274,18 @@ void ProfilePage::LoadProfileList()
         list->SetCurSel(loaded.selected);
     }
     SetCurrent(loaded.current);
-    ShowProfileKeys(loaded.current);
+    ShowCurrentKeys();
 }
 
-void ProfilePage::ShowProfileKeys(int32_t profile)
+void ProfilePage::ShowCurrentKeys()
 {
-    KeyActions keys(context_.profiles);
-    std::vector<KeyMark> marks;
-    // A handful of titles serve every key; each lookup reads the language file.
-    std::map<int, Text> titles;
-    for (const KeyAction& action : keys.List(profile, context_.selection.FnLayer())) {
-        KeyMark mark;
-        mark.keyCode = action.key_code;
-        mark.tip = KeyTip(action);
-        if (mark.tip) {
-            auto [title, added] = titles.try_emplace(mark.tip->titleTextId);
-            if (added)
-                title->second = context_.texts.LoadText(mark.tip->titleTextId);
-            mark.title = title->second;
-        }
-        marks.push_back(std::move(mark));
-    }
-    {
-        std::lock_guard guard(marksLock_);
-        marks_ = std::move(marks);
-    }
-    MDialog& window = context_.window;
-    if (auto* picker = window.FindControl<KeyFuncControl>(kKeyFunctionPicker))
-        picker->SetItemCheckByItemData(0, 0, 0);
-    if (auto* picture = window.FindControl<KeyboardCtrl>(kKeyPicture)) {
-        picture->ResetAllItemCheck();
-        picture->ResetTipKey();
-        for (const KeyMark& mark : Marks()) {
-            const auto code = static_cast<uint32_t>(mark.keyCode);
-            picture->SetKeyCheck(code, true);
-            if (mark.tip)
-                picture->SetTipKey(code, mark.title, mark.tip->line);
-        }
-        picture->UpdateControl(1, 0);
-    } else if (MControl* other = window.FindControl(kKeyPicture)) {
-        other->UpdateControl(1, 0);
-    }
-}
-
-std::vector<KeyMark> ProfilePage::Marks() const
-{
-    std::lock_guard guard(marksLock_);
-    return marks_;
+    PageLinks::Call(context_.links.showProfileKeys);
 }
 
 void ProfilePage::MakeCurrentAndUpload(int32_t id)
 {
     SetCurrent(id);
-    ShowProfileKeys(id);
+    ShowCurrentKeys();
     context_.tasks.Queue(tasks::kUploadKeyMap);
     context_.tasks.ShowWait();
 }
@@ -361,7 +295,7 @@ void ProfilePage::SelectProfile()
     DListBox* list = List();
     if (!list)
         return;
-    MControl* picture = context_.window.FindControl(kKeyPicture);
+    MControl* picture = context_.window.FindControl(key_page_ids::kPicture);
     const int selected = list->GetCurSel();
     if (selected < 0) {
         if (picture)
@@ -376,9 +310,21 @@ void ProfilePage::SelectProfile()
     }
     if (picture)
         picture->SetEnabled(true);
-    const auto id = static_cast<int32_t>(list->GetItemData(selected));
+    ActivateProfile(static_cast<int32_t>(list->GetItemData(selected)));
+}
+
+bool ProfilePage::ActivateProfile(int32_t id)
+{
+    DListBox* list = List();
+    bool listed = false;
+    for (int i = 0; list && i < list->GetItemCount() && !listed; ++i)
+        listed = list->GetItemData(i) == id;
+    if (!listed)
+        return false;
+    SelectItemOf(id);
     model_.Activate(id);
     MakeCurrentAndUpload(id);
+    return true;
 }
 
 void ProfilePage::AddProfileEntry()
@@ -386,7 +332,7 @@ void ProfilePage::AddProfileEntry()
     DListBox* list = List();
     if (!list)
         return;
-    const std::vector<Text> names = ShownNames();
+    const std::vector<Text> names = list->GetItemTexts();
     const AddedProfile added = model_.Add(names);
     if (added.status == AddStatus::TooMany) {
         Ask(kTextTooManyProfiles, kTextProfileBase, kStyleOneButton);
@@ -473,28 +419,30 @@ void ProfilePage::ExportProfileEntry()
     if (path.empty())
         return;
     // The name as the list shows it; the path as chosen, without an extension added.
-    ExportProfileFile(context_.profiles, static_cast<int32_t>(list->GetItemData(selected)),
-                      list->GetItemText(selected), path);
+    ExportProfileTo(static_cast<int32_t>(list->GetItemData(selected)), list->GetItemText(selected), path);
+}
+
+bool ProfilePage::ExportProfileTo(int32_t id, const Text& shownName, const Text& path)
+{
+    return ExportProfileFile(context_.profiles, id, shownName, path);
 }
 
 void ProfilePage::ImportProfileEntry()
 {
     const Text path = ChooseFile(false, kImportFilter);
-    if (path.empty())
-        return;
+    if (!path.empty())
+        ImportProfileFrom(path);
+}
+
+bool ProfilePage::ImportProfileFrom(const Text& path)
+{
     const ImportedProfile imported = ImportProfileFile(context_.profiles, path);
     if (!imported.addedMacros.empty())
         PageLinks::Call(context_.links.fillMacroList);
     if (imported.status != ImportStatus::Imported)
-        return;
+        return false;
     if (DListBox* list = List())
         list->SetCurSel(list->AddString(model_.Shown(imported.name), imported.profile));
     MakeCurrentAndUpload(imported.profile);
-}
-
-void ProfilePage::UploadKeyMapTask()
-{
-    const SelectionState selection = context_.selection.Get();
-    KeyboardCommands commands(context_.devices, selection.deviceType, selection.devicePosition);
-    UploadKeyMap(context_.profiles, commands, selection.currentProfile, selection.fnLayer);
+    return true;
 }

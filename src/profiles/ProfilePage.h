@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/Text.h"
-#include "keys/KeyTip.h"
 #include "keys/OtherAction.h"
 #include "platform/TextPaster.h"
 #include "profiles/ProfileModel.h"
@@ -9,23 +8,15 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 class DListBox;
 
-// A key of the current profile as the key picture marks it.
-struct KeyMark {
-    int32_t keyCode = 0;
-    std::optional<KeyTipContent> tip; // none: marked without a tip
-    Text title;                       // the tip's title text
-};
-
 // The profile list of the key page and its buttons: loading (and creating the
 // first profiles), switching, adding, deleting, renaming in place and
-// clearing a profile's keys, each change uploaded to the keyboard (task 6,
-// which this module runs). It also carries out the PC-side key actions the
+// clearing a profile's keys, each change shown on the key picture and
+// uploaded to the keyboard by the key map's owner (the showProfileKeys link
+// and task 6). It also carries out the PC-side key actions the
 // keyboard reports (message 0x0444).
 class ProfilePage final : public PageModule {
 public:
@@ -43,7 +34,6 @@ public:
     std::string Name() const override { return "profiles"; }
     void Link(PageLinks& links) override;
     void DeclareRoutes(RouteTable& routes) override;
-    void RegisterTasks(TaskTable& tasks) override;
     void Build() override;
     void Place(int width, int height) override;
     void RefreshTexts() override;
@@ -54,7 +44,6 @@ public:
     void SetFileChoice(FileChoice choice) { chooseFile_ = std::move(choice); }
 
     void LoadProfileList();
-    void ShowProfileKeys(int32_t profile);
     void SelectProfile();
     void AddProfileEntry();
     void DeleteProfileEntry();
@@ -66,9 +55,14 @@ public:
     // profile, made current and uploaded.
     void ExportProfileEntry();
     void ImportProfileEntry();
-
-    // The keys ShowProfileKeys marked last, in the order they were read.
-    std::vector<KeyMark> Marks() const;
+    // The same without the list and the file dialogs: the profile id under
+    // its shown name to path, and the profile of the file at path (true when
+    // it was imported).
+    bool ExportProfileTo(int32_t id, const Text& shownName, const Text& path);
+    bool ImportProfileFrom(const Text& path);
+    // The profile becomes the active and current one; its keys are shown and
+    // uploaded. False for an id the list does not hold.
+    bool ActivateProfile(int32_t id);
 
 private:
     class DesktopActions;
@@ -78,18 +72,16 @@ private:
     // The desktop's plain message box, not the skinned one.
     void Notice(int messageText, int captionText);
     Text ChooseFile(bool save, const Text& filter);
-    std::vector<Text> ShownNames() const;
     // The current profile becomes id; its keys are shown and uploaded.
     void MakeCurrentAndUpload(int32_t id);
     void SelectItemOf(int32_t id);
     void SetCurrent(int32_t id);
-    void UploadKeyMapTask();
+    // The current profile's keys on the key picture.
+    void ShowCurrentKeys();
 
     ProfileModel model_;
     Prompt prompt_;
     FileChoice chooseFile_;
     std::unique_ptr<DesktopActions> actions_;
     std::unique_ptr<OtherActionRunner> runner_;
-    mutable std::mutex marksLock_;
-    std::vector<KeyMark> marks_;
 };
