@@ -18,15 +18,21 @@ void HomePage::Build()
 {
     MDialog& window = context_.window;
     MControl* home = Container();
-    auto* status = window.CreateControl<MText>(kStatusText, MRect{}, context_.texts.LoadText(60), home);
-    status->SetAlignment(MControlFont::kAlignCenter);
-    status->SetVAlignment(MControlFont::kVAlignCenter);
-    status->SetFontSize(16);
-    window.CreateControl<CDeviceCtrl>(kDeviceSelector, MRect{}, Text(), home)->SetImage(u"img_device_state.png", 4);
-    window.CreateControl<MText>(kVersionText, MRect{}, Text(), home)->SetVAlignment(MControlFont::kVAlignCenter);
-    auto* notice = window.CreateControl<MText>(kNoticeText, MRect{}, Text(), home);
-    notice->SetAlignment(MControlFont::kAlignCenter);
-    notice->SetVAlignment(MControlFont::kVAlignCenter);
+    // A control whose id another module took is refused (null); the window
+    // then does not start.
+    if (auto* status = window.CreateControl<MText>(kStatusText, MRect{}, context_.texts.LoadText(60), home)) {
+        status->SetAlignment(MControlFont::kAlignCenter);
+        status->SetVAlignment(MControlFont::kVAlignCenter);
+        status->SetFontSize(16);
+    }
+    if (auto* selector = window.CreateControl<CDeviceCtrl>(kDeviceSelector, MRect{}, Text(), home))
+        selector->SetImage(u"img_device_state.png", 4);
+    if (auto* version = window.CreateControl<MText>(kVersionText, MRect{}, Text(), home))
+        version->SetVAlignment(MControlFont::kVAlignCenter);
+    if (auto* notice = window.CreateControl<MText>(kNoticeText, MRect{}, Text(), home)) {
+        notice->SetAlignment(MControlFont::kAlignCenter);
+        notice->SetVAlignment(MControlFont::kVAlignCenter);
+    }
 }
 
 void HomePage::Place(int width, int height)

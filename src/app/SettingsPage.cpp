@@ -92,25 +92,36 @@ void SettingsPage::Build()
 {
     MDialog& window = context_.window;
     MControl* page = Container();
-    window.CreateControl<CArea>(kPanel, MRect{}, Text(), page)->SetTransparent(20, 20, MakeRgb(55, 55, 55));
-    window.CreateControl<MText>(kLanguageTitle, MRect{}, Text(), page)->SetVAlignment(MControlFont::kVAlignCenter);
-    auto* languages = window.CreateControl<MComboBox>(kLanguageSelector, MRect{}, Text(), page);
-    languages->SetImage(u"img_combobox.png", 4);
-    languages->AddString(u"Chinese(简体中文)", 2052);
-    languages->AddString(u"English", 1033);
-    languages->SelectData(context_.languageId.load());
-    auto* autostart = window.CreateControl<CCheckButton>(kAutostartBox, MRect{}, Text(), page);
-    autostart->SetImage(u"btn_checkbox.png", 8);
-    autostart->SetCheck(app_.autostart.IsAutostartEnabled() ? 1 : 0);
-    for (const int id : {kResetKeysButton, kSettingsResetButton})
-        window.CreateControl<MButton>(id, MRect{}, Text(), page)->SetImage(u"btn_apply.png", 4);
-    for (const int id : {kSoftwareUpdateButton, kFirmwareUpdateButton})
-        window.CreateControl<UpgradeButton>(id, MRect{}, Text(), page)->SetImage(u"btn_apply.png", 4);
+    // A control whose id another module took is refused (null); the window
+    // then does not start.
+    if (auto* panel = window.CreateControl<CArea>(kPanel, MRect{}, Text(), page))
+        panel->SetTransparent(20, 20, MakeRgb(55, 55, 55));
+    if (auto* title = window.CreateControl<MText>(kLanguageTitle, MRect{}, Text(), page))
+        title->SetVAlignment(MControlFont::kVAlignCenter);
+    if (auto* languages = window.CreateControl<MComboBox>(kLanguageSelector, MRect{}, Text(), page)) {
+        languages->SetImage(u"img_combobox.png", 4);
+        languages->AddString(u"Chinese(简体中文)", 2052);
+        languages->AddString(u"English", 1033);
+        languages->SelectData(context_.languageId.load());
+    }
+    if (auto* autostart = window.CreateControl<CCheckButton>(kAutostartBox, MRect{}, Text(), page)) {
+        autostart->SetImage(u"btn_checkbox.png", 8);
+        autostart->SetCheck(app_.autostart.IsAutostartEnabled() ? 1 : 0);
+    }
+    for (const int id : {kResetKeysButton, kSettingsResetButton}) {
+        if (auto* button = window.CreateControl<MButton>(id, MRect{}, Text(), page))
+            button->SetImage(u"btn_apply.png", 4);
+    }
+    for (const int id : {kSoftwareUpdateButton, kFirmwareUpdateButton}) {
+        if (auto* button = window.CreateControl<UpgradeButton>(id, MRect{}, Text(), page))
+            button->SetImage(u"btn_apply.png", 4);
+    }
     RefreshTexts();
     // The third keyboard picture carries the layout's light colour for the
     // settings; the layout loader gives it the keyboard's area, where it would
     // cover the settings, so it stays hidden.
-    window.CreateControl<KeyboardCtrl>(kKeyboardPicture, MRect{}, Text(), page)->SetVisible(false);
+    if (auto* picture = window.CreateControl<KeyboardCtrl>(kKeyboardPicture, MRect{}, Text(), page))
+        picture->SetVisible(false);
 }
 
 void SettingsPage::Place(int /*width*/, int height)
