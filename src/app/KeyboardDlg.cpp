@@ -20,6 +20,7 @@
 #include "shell/TaskIds.h"
 #include "shell/WindowMessages.h"
 #include "store/LightFrameDatabase.h"
+#include "store/DisplayName.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/KeyboardCtrl.h"
@@ -98,6 +99,7 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
 {
     if (compose)
         compose(pages_, pageContext_, context_, devices_);
+    pages_.Links().profileMadeCurrent = [this] { ShowProfileInTray(); };
     DeclareOwnRoutes();
     RegisterOwnTasks();
     pages_.Declare(routes_, taskTable_);
@@ -211,6 +213,7 @@ bool KeyboardDlg::OnInitDialog()
     // Two controls of one id: the window does not start (Run).
     if (!RefusedControls().empty())
         return false;
+    qtTexts_.Apply(context_.languageId);
 
     if (!context_.lightFrames.OpenLightFrames(GetModuleFolder()))
         Trace("light frames", "the effect previews cannot be read from %s", TextToUtf8(GetModuleFolder()).c_str());
@@ -664,4 +667,15 @@ void KeyboardDlg::RefreshTexts()
     SetConfigNotice();
     tray_.RefreshTexts();
     pages_.RefreshTexts();
+    qtTexts_.Apply(context_.languageId);
+}
+
+void KeyboardDlg::ShowProfileInTray()
+{
+    Text name;
+    const int32_t profile = selection_.CurrentProfile();
+    if (profile > 0 && context_.profiles.GetProfileName(profile, name))
+        tray_.SetDetail(DisplayProfileName(name, context_.languageId, texts_.LoadText(65)));
+    else
+        tray_.SetDetail({});
 }

@@ -17,6 +17,7 @@
 #include "definitions/KeyboardEntry.h"
 #include "definitions/ProductConfig.h"
 #include "definitions/LayoutDefinition.h"
+#include "ui/QtTranslations.h"
 #include "ui/MDialog.h"
 
 #include <atomic>
@@ -166,11 +167,14 @@ private:
     void SetHeaderControlsVisible(bool visible);
     void EndProcess();
     void StopWorker();
+    // The tray icon's tip names the profile the keyboard works with.
+    void ShowProfileInTray();
 
     AppContext& context_;
     HidDeviceManager& devices_;
     KeyboardAccess keyboardAccess_;
     TextCatalogue texts_;
+    QtTranslations qtTexts_;
     TrayIcon tray_;
     CloseBehaviour close_;
     WaitDialogHolder wait_;
