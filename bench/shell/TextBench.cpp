@@ -1,4 +1,4 @@
-#include "shell/IniFile.h"
+#include "definitions/IniFile.h"
 #include "shell/TextCatalogue.h"
 
 #include <benchmark/benchmark.h>

@@ -10,29 +10,21 @@
 #include "app/SettingsIds.h"
 #include "base/Trace.h"
 #include "device/HidDeviceManager.h"
+#include "keys/KeyPageIds.h"
 #include "lighting/LightingIds.h"
-#include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/ProductNames.h"
-#include "platform/SettingsStore.h"
 #include "platform/Shell.h"
-#include "platform/UiLanguage.h"
-#include "profiles/ProfileIds.h"
-#include "protocol/FactoryReset.h"
-#include "protocol/KeyboardCommands.h"
-#include "shell/DisplayName.h"
 #include "shell/AuxiliaryWindows.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/TaskIds.h"
 #include "shell/WindowMessages.h"
 #include "store/LightFrameDatabase.h"
+#include "store/DisplayName.h"
 #include "store/ProfileDatabase.h"
-#include "ui/CCheckButton.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/KeyboardCtrl.h"
-#include "ui/MComboBox.h"
 #include "ui/MPicture.h"
-#include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/UiCall.h"
@@ -45,9 +37,6 @@
 #include <thread>
 
 namespace {
-
-// The profile database of every keyboard model this program serves.
-constexpr char16_t kModelName[] = u"ORVA 87_V1";
 
 // A keyboard that is hidden from the selector while the companion device is
 // attached, and the companion device itself.
@@ -101,14 +90,15 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
     : KeyboardDef(static_cast<MDialog&>(*this)),
       context_(context),
       devices_(devices),
+      keyboardAccess_(devices),
       texts_(GetModuleFolder(), context.languageId),
       tray_(*this, texts_),
       close_(*this, context.settings, texts_, tray_, [this] { EndProcess(); }),
-      pageContext_{*this,   texts_, context.languageId, context.shell, context.profiles, context.lightFrames,
-                   devices, *this,  *this,              selection_,    pages_.Links()}
+      pageContext_{*this,           texts_, context.languageId, context.shell, context.profiles, context.lightFrames,
+                   keyboardAccess_, *this,  *this,              selection_,    pages_.Links()}
 {
     if (compose)
-        compose(pages_, pageContext_);
+        compose(pages_, pageContext_, context_, devices_);
     pages_.Links().profileMadeCurrent = [this] { ShowProfileInTray(); };
     DeclareOwnRoutes();
     RegisterOwnTasks();
@@ -131,10 +121,16 @@ KeyboardDlg::~KeyboardDlg()
 
 int KeyboardDlg::Run()
 {
-    if (!routes_.Refusals().empty())
+    // Every refusal has been traced with both owners where it happened.
+    if (!routes_.Refusals().empty() || !taskTable_.Refusals().empty())
         return -1;
     if (!Create(nullptr, kProductName, 0, 0, 1200, 720))
         return -1;
+    if (!RefusedControls().empty()) {
+        // Initialisation stopped at the refusal: no worker, no tray icon.
+        DestroyWindow();
+        return -1;
+    }
     CenterWindow();
     return ShowModal();
 }
@@ -154,8 +150,7 @@ void KeyboardDlg::DeclareOwnRoutes()
     };
     click(frame_ids::kCloseButton, &KeyboardDlg::CloseButton);
     click(frame_ids::kMinimiseButton, &KeyboardDlg::OnMinimize);
-    for (int id : frame_ids::kInertIds)
-        routes_.AddControl(id, kNotifyClick, "frame", [](int, int, WParam, LParam) -> LResult { return 1; });
+    routes_.AddControl(frame_ids::kInertId, kNotifyClick, "frame", [](int, int, WParam, LParam) -> LResult { return 1; });
     click(frame_ids::kWebsiteButton, &KeyboardDlg::OpenWebsite);
     click(frame_ids::kStoreButton, &KeyboardDlg::OpenStore);
     routes_.AddControl(frame_ids::kTabControl, kNotifyClick, "frame", [this](int, int, WParam w, LParam) -> LResult {
@@ -166,11 +161,6 @@ void KeyboardDlg::DeclareOwnRoutes()
         DeviceChosen();
         return 1;
     });
-    click(settings_ids::kLanguageSelector, &KeyboardDlg::SelectLanguage);
-    click(settings_ids::kAutostartBox, &KeyboardDlg::AutostartChosen);
-    click(settings_ids::kSettingsResetButton, &KeyboardDlg::SettingsReset);
-    click(settings_ids::kSoftwareUpdateButton, &KeyboardDlg::SoftwareUpdateButton);
-    click(settings_ids::kFirmwareUpdateButton, &KeyboardDlg::FirmwareUpdateButton);
 
     routes_.AddMessage(kWmCommand, "frame", [this](WParam w, LParam l) { return OnCommand(w, l); });
     routes_.AddMessage(kWmTrayNotify, "frame", [this](WParam, LParam l) { return tray_.OnTrayMessage(l); });
@@ -193,7 +183,6 @@ void KeyboardDlg::RegisterOwnTasks()
     taskTable_.Register(tasks::kRemovalRefresh, "devices", {}, false);
     taskTable_.Register(tasks::kSwitchDevice, "devices", [this] { SwitchDevice(); }, false);
     taskTable_.Register(tasks::kDeviceReady, "devices", [this] { pages_.DeviceReady(changedDeviceType_); }, false);
-    taskTable_.Register(tasks::kFactoryReset, "settings", [this] { FactoryReset(); }, true);
 }
 
 void KeyboardDlg::QueueTask(int32_t task)
@@ -221,6 +210,9 @@ void KeyboardDlg::SetLastChange(int32_t change, int32_t deviceType)
 bool KeyboardDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
+    // Two controls of one id: the window does not start (Run).
+    if (!RefusedControls().empty())
+        return false;
     qtTexts_.Apply(context_.languageId);
 
     if (!context_.lightFrames.OpenLightFrames(GetModuleFolder()))
@@ -264,16 +256,12 @@ bool KeyboardDlg::OnInitDialog()
 
 void KeyboardDlg::InitUI()
 {
-    BuildMainWindow(*this, texts_,
-                    MainWindowSetup{close_.CloseButtonTooltip(), context_.autostart.IsAutostartEnabled(),
-                                    context_.languageId},
-                    [this] { pages_.Build(); });
+    BuildMainWindow(*this, texts_, MainWindowSetup{close_.CloseButtonTooltip()}, pages_);
 }
 
 void KeyboardDlg::UISize()
 {
-    PlaceMainWindow(*this, GetClientWidth(), GetClientHeight());
-    pages_.Place(GetClientWidth(), GetClientHeight());
+    PlaceMainWindow(*this, GetClientWidth(), GetClientHeight(), pages_);
 }
 
 LResult KeyboardDlg::OnWindowMessage(uint32_t msg, WParam wParam, LParam lParam)
@@ -323,30 +311,6 @@ void KeyboardDlg::OpenWebsite()
 void KeyboardDlg::OpenStore()
 {
     context_.shell.OpenAddress(software_.storeAddress);
-}
-
-void KeyboardDlg::AutostartChosen()
-{
-    if (auto* box = FindControl<CCheckButton>(settings_ids::kAutostartBox))
-        context_.autostart.SetAutostart(box->GetCheck() != 0);
-}
-
-void KeyboardDlg::SoftwareUpdateButton()
-{
-    auto* button = FindControl<UpgradeButton>(settings_ids::kSoftwareUpdateButton);
-    if (button && button->GetUpgradeStatus() != 0) {
-        QueueTask(tasks::kSoftwareDownload);
-        return;
-    }
-    ShowMessageBox(this, texts_.LoadText(175), texts_.LoadText(156), 0, texts_);
-}
-
-void KeyboardDlg::FirmwareUpdateButton()
-{
-    auto* button = FindControl<UpgradeButton>(settings_ids::kFirmwareUpdateButton);
-    const bool available = button && button->GetUpgradeStatus() != 0;
-    if (ShowMessageBox(this, texts_.LoadText(available ? 176 : 177), texts_.LoadText(157), 4, texts_) != kModalCancel)
-        QueueTask(tasks::kFirmwareDownload);
 }
 
 void KeyboardDlg::OnLButtonDown(int, int)
@@ -472,12 +436,6 @@ void KeyboardDlg::TaskBody()
     taskRunning_ = false;
 }
 
-void KeyboardDlg::FactoryReset()
-{
-    KeyboardCommands commands(devices_, selection_.DeviceType(), selection_.DevicePosition());
-    RunFactoryReset(commands, pages_.Refills());
-}
-
 void KeyboardDlg::RefreshDevices()
 {
     devices_.Refresh();
@@ -561,9 +519,12 @@ void KeyboardDlg::ShowKeyboardPage()
     MTabCtrl* tabs = TabControl();
     if (tabs)
         tabs->SetVisible(true);
-    SetHeaderFor(pages::kKeys);
+    const int landing = LandingTab();
+    const std::vector<PageTab> pageTabs = pages_.Tabs();
+    if (landing >= 0)
+        SetHeader(pageTabs[static_cast<size_t>(landing)].headerText, pageTabs[static_cast<size_t>(landing)].headerIcon);
     if (tabs)
-        tabs->SetSelectItem(IsFramedDeviceType(selection_.DeviceType()) ? pages::kLighting : pages::kKeys);
+        tabs->SetSelectItem(landing);
     SetHeaderControlsVisible(true);
 }
 
@@ -627,21 +588,24 @@ void KeyboardDlg::SwitchDevice()
         }
     }
     if (match) {
-        LoadSelectedLayoutCapabilities();
-        if (!database.OpenForModel(GetUserDataFolder(), kModelName)) {
-            Trace("profiles", "the profile database of %s cannot be opened", TextToUtf8(kModelName).c_str());
+        LoadSelectedLayoutCapabilities(*this, selection_);
+        if (!database.OpenForModel(GetUserDataFolder(), kProfileModelName)) {
+            Trace("profiles", "the profile database of %s cannot be opened", TextToUtf8(kProfileModelName).c_str());
             NoteStoreFailure();
         }
         selection_.SetDevicePosition(devices_.FindDevice(match->vendorId, match->productId));
     }
     LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), selection_.Layout().functionFlags,
-                   LayoutPictures{FindControl<KeyboardCtrl>(profile_ids::kKeyPicture),
+                   LayoutPictures{FindControl<KeyboardCtrl>(key_page_ids::kPicture),
                                   FindControl<KeyboardCtrl>(lighting_ids::kPicture),
                                   FindControl<KeyboardCtrl>(settings_ids::kKeyboardPicture)});
     if (MTabCtrl* tabs = TabControl()) {
         const bool legacy = !IsFramedDeviceType(type);
-        tabs->SetItemVisible(pages::kKeys, legacy);
-        tabs->SetItemVisible(pages::kMacros, legacy);
+        const std::vector<PageTab> pageTabs = pages_.Tabs();
+        for (size_t index = 0; index < pageTabs.size(); ++index) {
+            if (pageTabs[index].legacyKeyboardsOnly)
+                tabs->SetItemVisible(static_cast<int>(index), legacy);
+        }
     }
     selection_.Update([](SelectionState& s) {
         s.lightProfile = 1;
@@ -656,13 +620,16 @@ void KeyboardDlg::SwitchDevice()
     pages_.KeyboardSwitched();
 }
 
-void KeyboardDlg::LoadSelectedLayoutCapabilities()
+int KeyboardDlg::LandingTab() const
 {
-    LayoutDefinition layout = selection_.Layout();
-    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), LayoutName()), layout,
-                           LightSliders{FindControl<MSlider>(lighting_ids::kBrightnessSlider),
-                                        FindControl<MSlider>(lighting_ids::kSpeedSlider)});
-    selection_.Update([&](SelectionState& s) { s.layout = std::move(layout); });
+    // The first page after home that the selected keyboard offers.
+    const bool legacy = !IsFramedDeviceType(selection_.DeviceType());
+    const std::vector<PageTab> pageTabs = pages_.Tabs();
+    for (size_t index = 1; index < pageTabs.size(); ++index) {
+        if (legacy || !pageTabs[index].legacyKeyboardsOnly)
+            return static_cast<int>(index);
+    }
+    return -1;
 }
 
 void KeyboardDlg::DeviceChosen()
@@ -672,7 +639,7 @@ void KeyboardDlg::DeviceChosen()
         tabs->SetVisible(true);
     SetHeaderControlsVisible(true);
     if (tabs)
-        tabs->SetSelectItem(IsFramedDeviceType(selection_.DeviceType()) ? pages::kLighting : pages::kKeys);
+        tabs->SetSelectItem(LandingTab());
     CDeviceCtrl* selector = DeviceSelector();
     const int32_t type = selector ? selector->GetCurDeviceType() : 0;
     if (type == 0 || type == selection_.DeviceType())
@@ -687,7 +654,7 @@ void KeyboardDlg::PageSwitch(int tabIndex)
         return;
     const int chosen = tabs->GetItemID(tabIndex);
     const int left = tabs->GetItemID(currentPage_);
-    if (chosen == pages::kHome) {
+    if (tabIndex == 0) {
         tabs->SetVisible(false);
         SetHeaderControlsVisible(false);
     }
@@ -698,24 +665,14 @@ void KeyboardDlg::PageSwitch(int tabIndex)
 
 void KeyboardDlg::SetHeaderFor(int pageItem)
 {
-    if (const TabItem* tab = FindTabItem(pageItem))
+    if (const std::optional<PageTab> tab = pages_.FindTab(pageItem))
         SetHeader(tab->headerText, tab->headerIcon);
-}
-
-void KeyboardDlg::SelectLanguage()
-{
-    auto* languages = FindControl<MComboBox>(settings_ids::kLanguageSelector);
-    if (!languages)
-        return;
-    context_.languageId = static_cast<int32_t>(languages->GetCurData());
-    context_.settings.WriteLanguageSetting(context_.languageId);
-    RefreshTexts();
 }
 
 void KeyboardDlg::RefreshTexts()
 {
     MTabCtrl* tabs = TabControl();
-    const TabItem* shown = tabs ? FindTabItem(tabs->GetItemID(tabs->GetSelectItem())) : nullptr;
+    const std::optional<PageTab> shown = tabs ? pages_.FindTab(tabs->GetItemID(tabs->GetSelectItem())) : std::nullopt;
     SetText(frame_ids::kHeaderTitle, shown ? shown->headerText : 0);
     if (MControl* close = FindControl(frame_ids::kCloseButton))
         close->SetTooltip(close_.CloseButtonTooltip());
@@ -723,13 +680,12 @@ void KeyboardDlg::RefreshTexts()
     SetTooltip(frame_ids::kWebsiteButton, 5);
     if (tabs) {
         for (int index = 0; index < tabs->GetItemCount(); ++index) {
-            const TabItem* tab = FindTabItem(tabs->GetItemID(index));
+            const std::optional<PageTab> tab = pages_.FindTab(tabs->GetItemID(index));
             tabs->SetItemText(index, tab ? texts_.LoadText(tab->text) : Text());
         }
     }
     SetText(home_ids::kStatusText, StatusTextId());
     SetConfigNotice();
-    RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
     pages_.RefreshTexts();
     qtTexts_.Apply(context_.languageId);
@@ -743,43 +699,4 @@ void KeyboardDlg::ShowProfileInTray()
         tray_.SetDetail(DisplayProfileName(name, context_.languageId, texts_.LoadText(65)));
     else
         tray_.SetDetail({});
-}
-
-void KeyboardDlg::SettingsReset()
-{
-    if (ShowMessageBox(this, texts_.LoadText(167), texts_.LoadText(168), 4, texts_) == 2)
-        return;
-    context_.settings.WriteSettingString(u"exit_mode", u"0");
-    const int32_t userLanguage = GetUserDefaultUiLanguage();
-    context_.languageId = userLanguage;
-    context_.settings.WriteLanguageSetting(userLanguage == 2052 ? 2052 : 1033);
-    if (auto* languages = FindControl<MComboBox>(settings_ids::kLanguageSelector)) {
-        languages->SelectData(userLanguage);
-        pages_.SettingsReset();
-        context_.languageId = static_cast<int32_t>(languages->GetCurData());
-        context_.settings.WriteLanguageSetting(context_.languageId);
-    }
-    RefreshTexts();
-    if (auto* box = FindControl<CCheckButton>(settings_ids::kAutostartBox))
-        box->SetCheck(false);
-    context_.autostart.SetAutostart(false);
-
-    bool haveKeyboard = false;
-    {
-        std::lock_guard guard(modelLock_);
-        const int32_t index = selection_.KeyboardIndex();
-        haveKeyboard = index >= 0 && static_cast<size_t>(index) < keyboards_.size();
-    }
-    if (!haveKeyboard)
-        return;
-    ProfileDatabase& database = context_.profiles;
-    database.CloseDatabase();
-    if (!database.DeleteDatabaseFile(GetUserDataFolder(), kModelName))
-        Trace("profiles", "the profile database of %s cannot be deleted", TextToUtf8(kModelName).c_str());
-    if (!database.OpenForModel(GetUserDataFolder(), kModelName))
-        Trace("profiles", "the profile database of %s cannot be created", TextToUtf8(kModelName).c_str());
-    LoadSelectedLayoutCapabilities();
-    QueueTask(tasks::kFactoryReset);
-    wait_.CloseWaitDialog();
-    ShowWait();
 }

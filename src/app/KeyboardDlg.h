@@ -5,6 +5,7 @@
 #include "app/PageModules.h"
 #include "app/TaskQueue.h"
 #include "app/TrayIcon.h"
+#include "protocol/KeyboardAccess.h"
 #include "shell/KeyboardList.h"
 #include "shell/PageContext.h"
 #include "shell/RouteTable.h"
@@ -67,8 +68,8 @@ public:
     ~KeyboardDlg() override;
 
     // Creates the main window, centres it and runs its modal loop; returns the
-    // loop's result, or -1 when the window cannot start (two owners of one
-    // route or task).
+    // loop's result, or -1 when the window cannot start: two owners of one
+    // route, window message, task or control id (each traced by name).
     int Run();
 
     // TaskSink: the page modules' way to the worker.
@@ -100,6 +101,7 @@ public:
     LayoutDefinition Layout() const { return selection_.Layout(); }
     Selection& GetSelection() { return selection_; }
     const RouteTable& Routes() const { return routes_; }
+    const TaskTable& TaskBodies() const { return taskTable_; }
     PageModules& Pages() { return pages_; }
 
     // Set by device notifications: 1 after an arrival, 2 after a removal, and
@@ -117,8 +119,6 @@ public:
 
     // Re-applies every text of the main window in the current language.
     void RefreshTexts();
-    // The language selector's choice becomes the interface language.
-    void SelectLanguage();
 
     // The orderly close: stops the worker and destroys the window, which ends
     // its modal loop.
@@ -159,16 +159,12 @@ private:
     void CloseButton();
     void OpenWebsite();
     void OpenStore();
-    void AutostartChosen();
     void DeviceChosen();
-    void SoftwareUpdateButton();
-    void FirmwareUpdateButton();
     void PageSwitch(int tabIndex);
-    void SettingsReset();
-    void FactoryReset();
     void ShowKeyboardPage();
     void ShowHomeWithoutKeyboard();
-    void LoadSelectedLayoutCapabilities();
+    // The tab index a keyboard's selection shows first; -1 for none.
+    int LandingTab() const;
     void SetHeader(int textId, const Text& icon);
     void SetHeaderFor(int pageItem);
     // Text or tooltip of a control from the language file; 0 clears the text.
@@ -183,6 +179,7 @@ private:
 
     AppContext& context_;
     HidDeviceManager& devices_;
+    KeyboardAccess keyboardAccess_;
     TextCatalogue texts_;
     QtTranslations qtTexts_;
     TrayIcon tray_;

@@ -1,6 +1,10 @@
 #include "app/LayoutApply.h"
 
+#include "lighting/LightingIds.h"
+#include "platform/Folders.h"
+#include "shell/Selection.h"
 #include "ui/KeyboardCtrl.h"
+#include "ui/MDialog.h"
 #include "ui/MSlider.h"
 
 #include <vector>
@@ -72,4 +76,13 @@ LayoutKeys LoadLayoutKeys(const Text& layoutPath, int32_t functionFlags, const L
     LayoutKeys layout = ReadLayoutKeys(layoutPath);
     ApplyLayoutKeys(layout, functionFlags, pictures);
     return layout;
+}
+
+void LoadSelectedLayoutCapabilities(MDialog& window, Selection& selection)
+{
+    LayoutDefinition layout = selection.Layout();
+    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), selection.LayoutName()), layout,
+                           LightSliders{window.FindControl<MSlider>(lighting_ids::kBrightnessSlider),
+                                        window.FindControl<MSlider>(lighting_ids::kSpeedSlider)});
+    selection.Update([&](SelectionState& s) { s.layout = std::move(layout); });
 }

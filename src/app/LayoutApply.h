@@ -4,7 +4,9 @@
 #include "definitions/LayoutKeys.h"
 
 class KeyboardCtrl;
+class MDialog;
 class MSlider;
+class Selection;
 
 // The keyboard pictures of the key assignment, lighting and settings pages;
 // the layout's function flags decide which of them get the keys.
@@ -25,6 +27,10 @@ struct LightSliders {
 // slider maxima (minima 0).
 LayoutCapabilitiesRead LoadLayoutCapabilities(const Text& layoutPath, LayoutDefinition& definition,
                                               const LightSliders& sliders);
+
+// The first pass for the selection's layout, with the lighting page's
+// sliders; the capabilities become the selection's layout.
+void LoadSelectedLayoutCapabilities(MDialog& window, Selection& selection);
 
 // Second pass: empties the selected pictures, gives them the layout's image,
 // size, place and keys, and lights the settings picture. Returns what was

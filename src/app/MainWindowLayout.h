@@ -6,24 +6,20 @@
 #include <functional>
 
 class MDialog;
+class PageModules;
 class TextCatalogue;
 
 // What the main window shows at creation besides the language texts.
 struct MainWindowSetup {
-    Text closeTooltip;      // the close button's, after the stored close behaviour
-    bool autostartEnabled = false;
-    int32_t languageId = 0; // selected in the language selector
+    Text closeTooltip; // the close button's, after the stored close behaviour
 };
 
-// Builds the main window's controls: frame and header, the five page
-// containers, the tab bar, the home page, then the page modules' controls
-// (buildPages, in their containers), then the settings page.
+// Builds the main window's controls: frame and header, a container per page
+// tab, the tab bar with the pages' tabs, then every module's controls.
 void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWindowSetup& setup,
-                     const std::function<void()>& buildPages);
+                     const PageModules& pages);
 
-// Gives the settings page's captions the texts of the current language.
-void RefreshSettingsPageTexts(MDialog& window, const TextCatalogue& texts);
-
-// Places every control for the client size; does nothing before the window's
-// controls exist (the close button is the last of the header).
-void PlaceMainWindow(MDialog& window, int width, int height);
+// Places every control for the client size, the pages' with them; does
+// nothing before the window's controls exist (the close button is the last
+// of the header).
+void PlaceMainWindow(MDialog& window, int width, int height, const PageModules& pages);

@@ -1,14 +1,17 @@
 #include "app/PageModules.h"
 
-#include "app/FrameIds.h"
+#include "app/HomePage.h"
 #include "app/PresenceModule.h"
 #include "app/SettingsIds.h"
+#include "app/SettingsPage.h"
 #include "definitions/KeyboardEntry.h"
 #include "keys/KeyPage.h"
+#include "lighting/LightingIds.h"
 #include "lighting/LightingPage.h"
 #include "macros/MacroPage.h"
 #include "profiles/ProfilePage.h"
-#include "protocol/FactoryReset.h"
+#include "ui/MDialog.h"
+#include "ui/MTabLayout.h"
 #include "update/UpdateModule.h"
 
 PageModules::PageModules() = default;
@@ -34,6 +37,40 @@ void PageModules::Declare(RouteTable& routes, TaskTable& tasks) const
     }
 }
 
+std::vector<PageTab> PageModules::Tabs() const
+{
+    std::vector<PageTab> tabs;
+    for (const auto& module : modules_) {
+        if (const std::optional<PageTab> tab = module->Tab())
+            tabs.push_back(*tab);
+    }
+    return tabs;
+}
+
+std::optional<PageTab> PageModules::FindTab(int item) const
+{
+    for (const PageTab& tab : Tabs()) {
+        if (tab.item == item)
+            return tab;
+    }
+    return std::nullopt;
+}
+
+void PageModules::BuildContainers(MDialog& window) const
+{
+    bool first = true;
+    for (const auto& module : modules_) {
+        const std::optional<PageTab> tab = module->Tab();
+        if (!tab)
+            continue;
+        MControl* container = window.CreateArea(MTabLayout::kClassName, tab->container, MRect{}, Text());
+        if (container && !first)
+            container->SetVisible(false);
+        first = false;
+        module->SetContainer(container);
+    }
+}
+
 void PageModules::Build() const
 {
     for (const auto& module : modules_)
@@ -42,6 +79,10 @@ void PageModules::Build() const
 
 void PageModules::Place(int width, int height) const
 {
+    for (const auto& module : modules_) {
+        if (MControl* container = module->Container())
+            container->SetRect(60, 60, width - 1, height - 1);
+    }
     for (const auto& module : modules_)
         module->Place(width, height);
 }
@@ -80,14 +121,9 @@ void PageModules::DeviceReady(int32_t changedDeviceType) const
     PageLinks::Call(links_.sendLightMode);
 }
 
-FactoryResetRefill PageModules::Refills() const
-{
-    return FactoryResetRefill{links_.fillMacroList, links_.loadProfileList, links_.loadLightModes};
-}
-
 void PageModules::PageSwitched(int leftItem, int shownItem) const
 {
-    if (leftItem == pages::kLighting && shownItem != pages::kLighting)
+    if (leftItem == lighting_ids::kPageItem && shownItem != lighting_ids::kPageItem)
         PageLinks::Call(links_.endPerKeyEdit);
     if (leftItem != shownItem) {
         for (const auto& module : modules_)
@@ -97,22 +133,18 @@ void PageModules::PageSwitched(int leftItem, int shownItem) const
         module->OnPageShown(shownItem);
 }
 
-void PageModules::SettingsReset() const
+void ComposeProductPages(PageModules& modules, PageContext& context, AppContext& app, HidDeviceManager& devices)
 {
-    PageLinks::Call(links_.selectFirstCustomSlot);
-}
-
-void ComposeProductPages(PageModules& modules, PageContext& context)
-{
-    // The pages arrive here in dependency order: profiles, keys, macros,
-    // lighting, music, updates, presence.
+    // Dependency order, which is also the tab bar's order of the pages.
+    modules.Add(std::make_unique<HomePage>(context));
     modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<KeyPage>(context));
     modules.Add(std::make_unique<MacroPage>(context));
     modules.Add(std::make_unique<LightingPage>(context));
+    modules.Add(std::make_unique<SettingsPage>(context, app));
     UpdateModule::Setup updates;
     updates.softwareButtonId = settings_ids::kSoftwareUpdateButton;
     updates.firmwareButtonId = settings_ids::kFirmwareUpdateButton;
     modules.Add(std::make_unique<UpdateModule>(context, std::move(updates)));
-    modules.Add(std::make_unique<PresenceModule>(context));
+    modules.Add(std::make_unique<PresenceModule>(context, devices));
 }

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class HidDeviceManager;
+class MDialog;
 class RouteTable;
 class TaskTable;
-struct FactoryResetRefill;
+struct AppContext;
 struct PageContext;
 
 // The page modules of the main window, in dependency order, and the calls
@@ -31,7 +34,17 @@ public:
     // Each module's routes and tasks, in composition order.
     void Declare(RouteTable& routes, TaskTable& tasks) const;
 
-    // Lifecycle, in composition order (Stop in reverse).
+    // The tabs of the modules that have a page, in composition order, which
+    // is the bar's order; the tab of an item id, or null.
+    std::vector<PageTab> Tabs() const;
+    std::optional<PageTab> FindTab(int item) const;
+
+    // Makes each page's container (hidden but the first) and hands it to
+    // its module; before Build.
+    void BuildContainers(MDialog& window) const;
+
+    // Lifecycle, in composition order (Stop in reverse). Place gives every
+    // container the page area first.
     void Build() const;
     void Place(int width, int height) const;
     void Start() const;
@@ -43,19 +56,17 @@ public:
     // the profile list; for every keyboard then the light modes, and the
     // light mode is sent.
     void DeviceReady(int32_t changedDeviceType) const;
-    // What a factory reset refills, in its order.
-    FactoryResetRefill Refills() const;
     // The page switch: the page left (ending a per-key edit when it is the
     // lighting page), then the page shown.
     void PageSwitched(int leftItem, int shownItem) const;
-    // The settings reset chose the interface language again.
-    void SettingsReset() const;
 
 private:
     std::vector<std::unique_ptr<PageModule>> modules_;
     PageLinks links_;
 };
 
-// Adds the pages of the product to modules, in dependency order.
-using PageComposer = std::function<void(PageModules& modules, PageContext& context)>;
-void ComposeProductPages(PageModules& modules, PageContext& context);
+// Adds the pages of the product to modules, in dependency order. app gives
+// the settings page its stores, devices the presence monitor its transport.
+using PageComposer =
+    std::function<void(PageModules& modules, PageContext& context, AppContext& app, HidDeviceManager& devices)>;
+void ComposeProductPages(PageModules& modules, PageContext& context, AppContext& app, HidDeviceManager& devices);

@@ -9,7 +9,10 @@
 #include "shell/WindowMessages.h"
 #include "ui/MDialog.h"
 
-PresenceModule::PresenceModule(PageContext& context) : PageModule(context) {}
+PresenceModule::PresenceModule(PageContext& context, HidDeviceManager& devices)
+    : PageModule(context), devices_(devices)
+{
+}
 
 PresenceModule::~PresenceModule()
 {
@@ -28,7 +31,7 @@ void PresenceModule::Start()
         return;
     MDialog& window = context_.window;
     presence_ = std::make_unique<DevicePresence>(
-        context_.devices.Transport(),
+        devices_.Transport(),
         DevicePresence::Posting{
             [&window](uint32_t event, int64_t notice) {
                 window.PostMessage(kWmDeviceChange, event, static_cast<LParam>(notice));
@@ -56,7 +59,7 @@ LResult PresenceModule::OnDeviceChange(WParam event, LParam notice)
     // less the keyboards whose removal was seen since: their refresh is
     // queued, and until it ran a second removal of theirs is no news.
     std::vector<KeyboardEntry> entries = context_.keyboards.Keyboards();
-    const uint64_t refreshes = context_.devices.RefreshCount();
+    const uint64_t refreshes = devices_.RefreshCount();
     if (refreshes != removedAtRefresh_)
         removed_.clear();
     for (const size_t index : removed_)

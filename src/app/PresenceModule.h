@@ -8,6 +8,7 @@
 #include <vector>
 
 class DevicePresence;
+class HidDeviceManager;
 
 // Device presence in the main window: a presence watcher per configured
 // keyboard, whose requests arrive as message 0x0444 (device type, action id),
@@ -17,7 +18,7 @@ class DevicePresence;
 // on a reading thread.
 class PresenceModule : public PageModule {
 public:
-    explicit PresenceModule(PageContext& context);
+    PresenceModule(PageContext& context, HidDeviceManager& devices);
     ~PresenceModule() override;
 
     std::string Name() const override { return "presence"; }
@@ -31,6 +32,7 @@ public:
 private:
     LResult OnDeviceChange(WParam event, LParam notice);
 
+    HidDeviceManager& devices_;
     std::unique_ptr<DevicePresence> presence_;
     // Positions of the keyboard entries whose removal was seen after the
     // device list's refresh number removedAtRefresh_.

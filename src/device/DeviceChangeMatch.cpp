@@ -1,18 +1,9 @@
 #include "device/DeviceChangeMatch.h"
 
+#include "base/AsciiCase.h"
 #include "base/Format.h"
 
 namespace {
-
-// Patterns and ids are ASCII, so ASCII case is all that matters.
-Text AsciiUpper(TextView text)
-{
-    Text upper(text);
-    for (char16_t& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    return upper;
-}
 
 bool Contains(const Text& text, TextView part)
 {

@@ -1,5 +1,6 @@
 #include "device/HidDeviceManager.h"
 
+#include "base/AsciiCase.h"
 #include "base/Trace.h"
 #include "device/HidapiTransport.h"
 
@@ -17,15 +18,6 @@ constexpr uint16_t kCommandUsagePage = 0xFF01;
 constexpr uint16_t kCommandUsage = 0x0001;
 constexpr uint8_t kVersionReportId = 0x07;
 constexpr uint8_t kVersionRequest = 0x02;
-
-Text AsciiUpper(TextView text)
-{
-    Text upper(text);
-    for (char16_t& c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    return upper;
-}
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "keys/KeyFunctionCatalogue.h"
 #include "keys/KeyPageIds.h"
 #include "keys/KeyTip.h"
+#include "protocol/KeyMapUpload.h"
+#include "protocol/KeyboardAccess.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
@@ -14,6 +16,7 @@
 #include "shell/Selection.h"
 #include "shell/TaskIds.h"
 #include "shell/TaskSink.h"
+#include "shell/TaskTable.h"
 #include "shell/TextCatalogue.h"
 #include "shell/WindowMessages.h"
 #include "ui/KeyFuncControl.h"
@@ -23,6 +26,8 @@
 
 #include <QPoint>
 #include <QWidget>
+
+#include <map>
 
 using namespace key_page_ids;
 
@@ -81,18 +86,36 @@ KeyPage::KeyPage(PageContext& context) : PageModule(context) {}
 
 KeyPage::~KeyPage() = default;
 
+std::optional<PageTab> KeyPage::Tab() const
+{
+    return PageTab{kPageItem, 51, u"icon/tab_customkey.png", kPageContainer, 51, u"icon/icon_keyboard.png", true, false};
+}
+
+void KeyPage::Link(PageLinks& links)
+{
+    links.showProfileKeys = [this] { ShowProfileKeys(context_.selection.CurrentProfile()); };
+}
+
 void KeyPage::DeclareRoutes(RouteTable& routes)
 {
-    routes.AddControl(kPicture, kNotifyClick, Name(), [this](int, int, WParam, LParam) -> LResult {
-        OnKeyClick();
+    routes.AddControl(kPicture, kNotifyClick, Name(), [this](int, int, WParam key, LParam) -> LResult {
+        OnKeyClick(static_cast<uint32_t>(key));
         return 1;
     });
-    routes.AddControl(kPicture, kNotifyRightClick, Name(), [this](int, int, WParam x, LParam y) -> LResult {
-        OnKeyRightClick(static_cast<int>(x), static_cast<int>(y));
+    routes.AddControl(kPicture, kNotifyRightClick, Name(), [this](int, int, WParam key, LParam at) -> LResult {
+        OnKeyRightClick(static_cast<uint32_t>(key), KeyboardCtrl::PointX(at), KeyboardCtrl::PointY(at));
         return 1;
     });
-    routes.AddControl(kFunctionPicker, RouteTable::kAnyCode, Name(), [this](int, int, WParam, LParam) -> LResult {
-        OnFunctionPicked();
+    routes.AddControl(kFunctionPicker, RouteTable::kAnyCode, Name(), [this](int, int, WParam, LParam item) -> LResult {
+        const KeyFuncControl::Item* picked = KeyFuncControl::PickedItem(item);
+        if (!picked)
+            return 0;
+        KeyAction record;
+        record.macro_value = picked->value;
+        record.macro_value2 = picked->value2;
+        record.macro_value3 = picked->value3;
+        record.macro_desc = picked->label;
+        OnFunctionPicked(record);
         return 1;
     });
     routes.AddMessage(messages::kKeyMenu, Name(), [this](WParam command, LParam) -> LResult {
@@ -101,10 +124,15 @@ void KeyPage::DeclareRoutes(RouteTable& routes)
     });
 }
 
+void KeyPage::RegisterTasks(TaskTable& tasks)
+{
+    tasks.Register(tasks::kUploadKeyMap, Name(), [this] { UploadKeyMapTask(); }, true);
+}
+
 void KeyPage::Build()
 {
     MDialog& window = context_.window;
-    MControl* page = window.FindControl(kPageContainer);
+    MControl* page = Container();
     // Keys, picture and size come from the layout when a keyboard is chosen.
     if (auto* picture = window.CreateControl<KeyboardCtrl>(kPicture, {}, {}, page))
         picture->SetKeyboardCtrlMode(KeyboardCtrl::kModeKeys);
@@ -126,7 +154,7 @@ void KeyPage::RefreshTexts()
     FillPicker();
     // The tips' titles follow the language.
     if (KeyboardCtrl* picture = Picture(); picture && !picture->GetKeyItems().empty())
-        PageLinks::Call(context_.links.showProfileKeys);
+        ShowProfileKeys(context_.selection.CurrentProfile());
 }
 
 KeyboardCtrl* KeyPage::Picture() const
@@ -220,40 +248,36 @@ void KeyPage::SaveAssignment(KeyAction record)
     Upload();
 }
 
-void KeyPage::OnKeyClick()
+bool KeyPage::SelectKey(uint32_t key)
 {
     ClearPickerMark();
-    KeyboardCtrl* picture = Picture();
-    const uint32_t key = picture ? picture->GetSelectedKey() : kNoKey;
     context_.selection.SetSelectedKey(static_cast<int32_t>(key));
     if (key == kNoKey) {
-        if (picture)
+        if (KeyboardCtrl* picture = Picture())
             picture->SetSelectItem(-1);
         Tell(kTextNoKey, kTextNoKeyCaption);
-        return;
+        return false;
     }
+    return true;
+}
+
+void KeyPage::OnKeyClick(uint32_t key)
+{
+    if (!SelectKey(key))
+        return;
     const SelectionState selection = context_.selection.Get();
     MarkPickerItem(KeyActions(context_.profiles).Get(selection.currentProfile, selection.fnLayer,
                                                      static_cast<int32_t>(key)));
 }
 
-void KeyPage::OnKeyRightClick(int x, int y)
+void KeyPage::OnKeyRightClick(uint32_t key, int x, int y)
 {
-    ClearPickerMark();
-    KeyboardCtrl* picture = Picture();
-    const uint32_t key = picture ? picture->GetSelectedKey() : kNoKey;
-    context_.selection.SetSelectedKey(static_cast<int32_t>(key));
-    if (key == kNoKey) {
-        if (picture)
-            picture->SetSelectItem(-1);
-        Tell(kTextNoKey, kTextNoKeyCaption);
-        return;
-    }
-    if (key == 0)
+    if (!SelectKey(key) || key == 0)
         return;
     const SelectionState selection = context_.selection.Get();
     MarkPickerItem(KeyActions(context_.profiles).Get(selection.currentProfile, selection.fnLayer,
                                                      static_cast<int32_t>(key)));
+    KeyboardCtrl* picture = Picture();
     if (!menu_)
         menu_ = std::make_unique<MenuWnd>(&context_.window, messages::kKeyMenu);
     menu_->ClearItems();
@@ -311,7 +335,7 @@ void KeyPage::OnMenuCommand(int command)
     if (result != kModalOk)
         return;
     // The dialog stored the assignment.
-    PageLinks::Call(context_.links.showProfileKeys);
+    ShowProfileKeys(selection.currentProfile);
     Upload();
 }
 
@@ -325,7 +349,7 @@ bool KeyPage::HasOtherProfile(int32_t current) const
     return false;
 }
 
-void KeyPage::OnFunctionPicked()
+void KeyPage::OnFunctionPicked(const KeyAction& picked)
 {
     const SelectionState selection = context_.selection.Get();
     if (static_cast<uint32_t>(selection.selectedKey) == kNoKey) {
@@ -336,13 +360,59 @@ void KeyPage::OnFunctionPicked()
         Tell(kTextLimitFunctions, kTextLimitFunctionsCaption);
         return;
     }
-    KeyFuncControl* picker = Picker();
-    KeyAction record;
-    int32_t kind = 0;
-    if (!picker || !picker->GetCurItemData(kind, record.macro_value, record.macro_value2, record.macro_value3,
-                                           record.macro_desc))
-        return;
+    KeyAction record = picked;
     // The stored kind follows the code, whatever the picker reports.
     record.macro_type = FunctionKindFor(record.macro_value);
     SaveAssignment(record);
+}
+
+void KeyPage::ShowProfileKeys(int32_t profile)
+{
+    KeyActions keys(context_.profiles);
+    std::vector<KeyMark> marks;
+    // A handful of titles serve every key; each lookup reads the language file.
+    std::map<int, Text> titles;
+    for (const KeyAction& action : keys.List(profile, context_.selection.FnLayer())) {
+        KeyMark mark;
+        mark.keyCode = action.key_code;
+        mark.tip = KeyTip(action);
+        if (mark.tip) {
+            auto [title, added] = titles.try_emplace(mark.tip->titleTextId);
+            if (added)
+                title->second = context_.texts.LoadText(mark.tip->titleTextId);
+            mark.title = title->second;
+        }
+        marks.push_back(std::move(mark));
+    }
+    {
+        std::lock_guard guard(marksLock_);
+        marks_ = std::move(marks);
+    }
+    ClearPickerMark();
+    if (KeyboardCtrl* picture = Picture()) {
+        picture->ResetAllItemCheck();
+        picture->ResetTipKey();
+        for (const KeyMark& mark : Marks()) {
+            const auto code = static_cast<uint32_t>(mark.keyCode);
+            picture->SetKeyCheck(code, true);
+            if (mark.tip)
+                picture->SetTipKey(code, mark.title, mark.tip->line);
+        }
+        picture->UpdateControl(1, 0);
+    } else if (MControl* other = context_.window.FindControl(kPicture)) {
+        other->UpdateControl(1, 0);
+    }
+}
+
+std::vector<KeyMark> KeyPage::Marks() const
+{
+    std::lock_guard guard(marksLock_);
+    return marks_;
+}
+
+void KeyPage::UploadKeyMapTask()
+{
+    const SelectionState selection = context_.selection.Get();
+    KeyboardCommands commands = context_.keyboard.Commands(selection.deviceType, selection.devicePosition);
+    UploadKeyMap(context_.profiles, commands, selection.currentProfile, selection.fnLayer);
 }

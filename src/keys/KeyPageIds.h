@@ -4,6 +4,7 @@
 // and the tests. The profile list and its buttons on the same page are the
 // profile page's (profiles/ProfileIds.h).
 namespace key_page_ids {
+inline constexpr int kPageItem = 1; // its item in the tab bar
 inline constexpr int kPageContainer = 48;
 inline constexpr int kPicture = 64;
 inline constexpr int kFunctionPicker = 66;

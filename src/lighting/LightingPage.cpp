@@ -6,6 +6,7 @@
 #include "lighting/LightingIds.h"
 #include "lighting/MusicLevelSender.h"
 #include "lighting/PulseAudioSource.h"
+#include "protocol/KeyboardAccess.h"
 #include "protocol/LightingCommands.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
@@ -51,6 +52,11 @@ LightingPage::LightingPage(PageContext& context, AudioSourceFactory audioSources
 LightingPage::~LightingPage()
 {
     StopAudioCapture();
+}
+
+std::optional<PageTab> LightingPage::Tab() const
+{
+    return PageTab{kPageItem, 53, u"icon/tab_light.png", kPage, 53, u"icon/icon_lightmode.png", false, false};
 }
 
 void LightingPage::Link(PageLinks& links)
@@ -108,7 +114,7 @@ void LightingPage::RegisterTasks(TaskTable& tasks)
 void LightingPage::Build()
 {
     MDialog& window = context_.window;
-    MControl* page = window.FindControl(kPage);
+    MControl* page = Container();
     auto* modeFrame = window.CreateControl<CArea>(kModeFrame, {}, {}, page);
     if (modeFrame)
         modeFrame->SetTransparent(20, 20, MakeRgb(55, 55, 55));
@@ -520,7 +526,7 @@ int32_t LightingPage::CustomSlot() const
 LightingCommands LightingPage::Commands() const
 {
     const SelectionState s = context_.selection.Get();
-    return LightingCommands(context_.profiles, KeyboardCommands(context_.devices, s.deviceType, s.devicePosition));
+    return LightingCommands(context_.profiles, context_.keyboard.Commands(s.deviceType, s.devicePosition));
 }
 
 void LightingPage::ShowGroup(std::initializer_list<int> ids, bool visible)
@@ -592,7 +598,7 @@ void LightingPage::StopAudioCapture()
 void LightingPage::SendMusicLevel(int32_t style, int32_t value)
 {
     // Not Commands(): the level path reads only the target, not the whole selection.
-    KeyboardCommands(context_.devices, context_.selection.DeviceType(), context_.selection.DevicePosition())
+    context_.keyboard.Commands(context_.selection.DeviceType(), context_.selection.DevicePosition())
         .SendMusicLevel(style, value);
 }
 

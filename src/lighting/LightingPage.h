@@ -41,6 +41,7 @@ public:
     ~LightingPage() override;
 
     std::string Name() const override { return "lighting"; }
+    std::optional<PageTab> Tab() const override;
     void Link(PageLinks& links) override;
     void DeclareRoutes(RouteTable& routes) override;
     void RegisterTasks(TaskTable& tasks) override;

@@ -1,8 +1,8 @@
 #include "macros/MacroModel.h"
 
 #include "base/Numbers.h"
-#include "profiles/ProfileNames.h"
-#include "shell/DisplayName.h"
+#include "store/RecordNames.h"
+#include "store/DisplayName.h"
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>

@@ -57,7 +57,7 @@ Text DefaultMacroName(TextView base, std::span<const Text> shownNames);
 Text CopyMacroName(TextView storedName, std::span<const Text> shownNames);
 
 // What the macro list shows for a stored name: default names follow the
-// interface language (see shell/DisplayName.h); baseText is text 331.
+// interface language (see store/DisplayName.h); baseText is text 331.
 Text MacroDisplayName(TextView stored, int32_t languageId, TextView baseText);
 
 enum class MacroNameCheck { Accepted, Empty, Forbidden };

@@ -86,6 +86,11 @@ MacroPage::~MacroPage()
         grab_->Stop();
 }
 
+std::optional<PageTab> MacroPage::Tab() const
+{
+    return PageTab{kPageItem, 52, u"icon/tab_macro.png", kPageContainer, 52, u"icon/icon_macro.png", true, false};
+}
+
 void MacroPage::Link(PageLinks& links)
 {
     links.fillMacroList = [this] { FillMacroList(); };
@@ -98,6 +103,9 @@ void MacroPage::DeclareRoutes(RouteTable& routes)
     for (int id : {kNewMacro, kDeleteMacro, kCopyMacro, kImportMacro, kExportMacro, kRenameMacro, kRecordedGapsRadio,
                    kNoGapsRadio, kFixedGapRadio, kStartRecording, kStopRecording, kStepUp, kStepDown, kDeleteStep})
         routes.AddControl(id, kNotifyClick, owner, click);
+    // Made without a command: their clicks are taken as handled.
+    for (int id : {kEventInsert, kInsertPause})
+        routes.AddControl(id, kNotifyClick, owner, [](int, int, WParam, LParam) -> LResult { return 1; });
     routes.AddControl(kMacroList, kNotifySelChange, owner, [this](int, int, WParam, LParam) -> LResult {
         OnSelectionChanged();
         return 1;
@@ -133,7 +141,7 @@ void MacroPage::DeclareRoutes(RouteTable& routes)
 void MacroPage::Build()
 {
     MDialog& window = context_.window;
-    MControl* page = window.FindControl(kPageContainer);
+    MControl* page = Container();
     auto make = [&]<typename T>(int id, const Text& text = Text()) {
         return window.CreateControl<T>(id, MRect{}, text, page);
     };
@@ -363,16 +371,6 @@ int32_t MacroPage::SelectedMacro() const
     return list ? static_cast<int32_t>(list->GetCurData()) : 0;
 }
 
-std::vector<Text> MacroPage::ShownNames() const
-{
-    std::vector<Text> names;
-    if (DListBox* list = List()) {
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            names.push_back(list->GetItemText(i));
-    }
-    return names;
-}
-
 Text MacroPage::DisplayName(const Text& stored) const
 {
     return MacroDisplayName(stored, context_.languageId.load(), context_.texts.LoadText(txt::kDefaultName));
@@ -598,7 +596,7 @@ void MacroPage::NewMacro()
     DListBox* list = List();
     if (!list)
         return;
-    const std::vector<Text> shown = ShownNames();
+    const std::vector<Text> shown = List() ? List()->GetItemTexts() : std::vector<Text>();
     const Text name = DefaultMacroName(context_.texts.LoadText(txt::kDefaultName), shown);
     const int32_t id = context_.profiles.AddMacro(name);
     if (id == 0)
@@ -644,7 +642,7 @@ void MacroPage::CopyMacro()
     MacroInfo source;
     if (!context_.profiles.GetMacro(id, source))
         return;
-    const Text name = CopyMacroName(source.name, ShownNames());
+    const Text name = CopyMacroName(source.name, List() ? List()->GetItemTexts() : std::vector<Text>());
     const int32_t copy = ::CopyMacro(context_.profiles, id, name);
     if (copy == 0)
         return;
@@ -732,7 +730,7 @@ void MacroPage::StartRecording()
     const auto [mode, gap] = ChosenDelay();
     SetVisible(kStartRecording, false);
     SetVisible(kStopRecording, true);
-    SetEnabled(kMainTabBar, false);
+    SetEnabled(kTabBarId, false);
     for (int control : kLockedWhileRecording)
         SetEnabled(control, false);
     recorder_.Start(mode, gap, stored);
@@ -760,7 +758,7 @@ void MacroPage::StopRecording()
         grab_->Stop();
     grabbed_ = false;
     SaveSteps();
-    SetEnabled(kMainTabBar, true);
+    SetEnabled(kTabBarId, true);
     for (int control : kLockedWhileRecording)
         SetEnabled(control, true);
     recorder_.Stop();

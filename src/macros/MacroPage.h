@@ -27,6 +27,7 @@ public:
     ~MacroPage() override;
 
     std::string Name() const override { return "macros"; }
+    std::optional<PageTab> Tab() const override;
     void Link(PageLinks& links) override;
     void DeclareRoutes(RouteTable& routes) override;
     void Build() override;
@@ -66,7 +67,6 @@ private:
     void ShowMacroFull();
 
     int32_t SelectedMacro() const;
-    std::vector<Text> ShownNames() const;
     Text DisplayName(const Text& stored) const;
     void EnableEditor(bool enable);
     void SetEnabled(int id, bool enable);

@@ -4,9 +4,8 @@
 
 // Control ids of the macro page, shared by the page, its layout and tests.
 namespace macro_ids {
+inline constexpr int kPageItem = 2; // its item in the tab bar
 inline constexpr int kPageContainer = 50;
-// The main window's tab bar, which a recording locks.
-inline constexpr int kMainTabBar = 46;
 
 inline constexpr int kListFrame = 83;
 inline constexpr int kListCaption = 84;

@@ -7,5 +7,7 @@
 // brand folder word names the settings folder and the user data folder.
 inline constexpr char16_t kProductName[] = u"ORVA 87";
 inline constexpr char16_t kBrandFolderWord[] = u"Tovik_Q320 87Serise";
+// The keyboard model whose profile store this program keeps.
+inline constexpr char16_t kProfileModelName[] = u"ORVA 87_V1";
 // File name of the installed program, started by the autostart entry.
 inline constexpr char16_t kProgramFileName[] = u"orva87";

@@ -3,7 +3,6 @@
 // Control ids of the profile list and its buttons on the key page, shared by
 // the page, its layout and the tests.
 namespace profile_ids {
-inline constexpr int kKeyPage = 48; // the key page's container
 inline constexpr int kAddButton = 56;
 inline constexpr int kDeleteButton = 57;
 inline constexpr int kRenameButton = 58;
@@ -12,12 +11,6 @@ inline constexpr int kImportButton = 60;
 inline constexpr int kExportButton = 61;
 inline constexpr int kListFrame = 62;
 inline constexpr int kList = 63;
-// Made by others: the key page's picture and function picker, and the settings page's button
-// that resets the keys the same way as 59.
-inline constexpr int kKeyPicture = 64;
-inline constexpr int kKeyFunctionPicker = 66;
-inline constexpr int kSettingsResetKeysButton = 126;
-
 // Commands of the profile menu, carried by its window message.
 inline constexpr int kMenuDelete = 605;
 inline constexpr int kMenuRename = 606;

@@ -2,8 +2,8 @@
 
 #include "base/Format.h"
 #include "base/Trace.h"
-#include "profiles/ProfileNames.h"
-#include "shell/DisplayName.h"
+#include "store/RecordNames.h"
+#include "store/DisplayName.h"
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>

@@ -1,39 +1,30 @@
 #include "profiles/ProfilePage.h"
 
-#include "shell/FileChooser.h"
-
 #include "base/Trace.h"
-#include "shell/FileProblem.h"
-#include "device/HidDeviceManager.h"
-#include "keys/KeyActions.h"
+#include "keys/KeyPageIds.h"
 #include "platform/Shell.h"
 #include "platform/TextPaster.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileIds.h"
-#include "protocol/KeyMapUpload.h"
-#include "protocol/KeyboardCommands.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/FileChooser.h"
+#include "shell/FileProblem.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
 #include "shell/RouteTable.h"
 #include "shell/Selection.h"
 #include "shell/TaskIds.h"
 #include "shell/TaskSink.h"
-#include "shell/TaskTable.h"
 #include "shell/TextCatalogue.h"
 #include "shell/WindowMessages.h"
 #include "store/ProfileDatabase.h"
 #include "ui/CArea.h"
 #include "ui/CImageButton.h"
 #include "ui/DListBox.h"
-#include "ui/KeyFuncControl.h"
-#include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
 #include "ui/ModalLoops.h"
 #include "ui/QtText.h"
 
-#include <map>
 
 using namespace profile_ids;
 
@@ -109,7 +100,7 @@ public:
         // one and its key map goes to the keyboard, as a choice in the list does.
         page_.model_.Activate(profile);
         page_.SelectItemOf(profile);
-        page_.MakeCurrentAndUpload(profile);
+        page_.MakeCurrentAndUpload(profile, true);
     }
 
 private:
@@ -129,7 +120,7 @@ ProfilePage::~ProfilePage() = default;
 void ProfilePage::Link(PageLinks& links)
 {
     links.loadProfileList = [this] { LoadProfileList(); };
-    links.showProfileKeys = [this] { ShowProfileKeys(context_.selection.CurrentProfile()); };
+    links.resetProfileKeys = [this] { ResetProfileKeys(); };
 }
 
 void ProfilePage::DeclareRoutes(RouteTable& routes)
@@ -146,7 +137,6 @@ void ProfilePage::DeclareRoutes(RouteTable& routes)
     click(kResetKeysButton, [this] { ResetProfileKeys(); });
     click(kImportButton, [this] { ImportProfileEntry(); });
     click(kExportButton, [this] { ExportProfileEntry(); });
-    click(kSettingsResetKeysButton, [this] { ResetProfileKeys(); });
     click(kList, [this] { SelectProfile(); });
     routes.AddControl(kList, kNotifyEditEnd, Name(), [this](int, int, WParam, LParam) -> LResult {
         EndRename();
@@ -172,15 +162,11 @@ void ProfilePage::DeclareRoutes(RouteTable& routes)
     });
 }
 
-void ProfilePage::RegisterTasks(TaskTable& tasks)
-{
-    tasks.Register(tasks::kUploadKeyMap, Name(), [this] { UploadKeyMapTask(); }, true);
-}
-
 void ProfilePage::Build()
 {
     MDialog& window = context_.window;
-    MControl* page = window.FindControl(kKeyPage);
+    // Beside the key picture, in the key page's container.
+    MControl* page = window.FindControl(key_page_ids::kPageContainer);
     for (const ButtonLook& look : kButtons) {
         if (auto* button = window.CreateControl<CImageButton>(look.id, MRect{}, Text(), page))
             button->SetImage(look.image, 4);
@@ -260,16 +246,6 @@ Text ProfilePage::ChooseFile(bool save, const Text& filter)
     return save ? dialog.ChooseSaveFile(context_.window, filter) : dialog.ChooseOpenFile(context_.window, filter);
 }
 
-std::vector<Text> ProfilePage::ShownNames() const
-{
-    std::vector<Text> names;
-    if (DListBox* list = List()) {
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            names.push_back(list->GetItemText(i));
-    }
-    return names;
-}
-
 void ProfilePage::SetCurrent(int32_t id)
 {
     context_.selection.Update([id](SelectionState& s) {
@@ -304,60 +280,25 @@ void ProfilePage::LoadProfileList()
         list->SetCurSel(loaded.selected);
     }
     SetCurrent(loaded.current);
-    ShowProfileKeys(loaded.current);
+    ShowCurrentKeys();
 }
 
-void ProfilePage::ShowProfileKeys(int32_t profile)
+void ProfilePage::ShowCurrentKeys()
 {
-    KeyActions keys(context_.profiles);
-    std::vector<KeyMark> marks;
-    // A handful of titles serve every key; each lookup reads the language file.
-    std::map<int, Text> titles;
-    for (const KeyAction& action : keys.List(profile, context_.selection.FnLayer())) {
-        KeyMark mark;
-        mark.keyCode = action.key_code;
-        mark.tip = KeyTip(action);
-        if (mark.tip) {
-            auto [title, added] = titles.try_emplace(mark.tip->titleTextId);
-            if (added)
-                title->second = context_.texts.LoadText(mark.tip->titleTextId);
-            mark.title = title->second;
-        }
-        marks.push_back(std::move(mark));
-    }
-    {
-        std::lock_guard guard(marksLock_);
-        marks_ = std::move(marks);
-    }
-    MDialog& window = context_.window;
-    if (auto* picker = window.FindControl<KeyFuncControl>(kKeyFunctionPicker))
-        picker->SetItemCheckByItemData(0, 0, 0);
-    if (auto* picture = window.FindControl<KeyboardCtrl>(kKeyPicture)) {
-        picture->ResetAllItemCheck();
-        picture->ResetTipKey();
-        for (const KeyMark& mark : Marks()) {
-            const auto code = static_cast<uint32_t>(mark.keyCode);
-            picture->SetKeyCheck(code, true);
-            if (mark.tip)
-                picture->SetTipKey(code, mark.title, mark.tip->line);
-        }
-        picture->UpdateControl(1, 0);
-    } else if (MControl* other = window.FindControl(kKeyPicture)) {
-        other->UpdateControl(1, 0);
-    }
+    PageLinks::Call(context_.links.showProfileKeys);
 }
 
-std::vector<KeyMark> ProfilePage::Marks() const
-{
-    std::lock_guard guard(marksLock_);
-    return marks_;
-}
-
-void ProfilePage::MakeCurrentAndUpload(int32_t id)
+void ProfilePage::MakeCurrentAndUpload(int32_t id, bool fromWindow)
 {
     SetCurrent(id);
-    ShowProfileKeys(id);
+    ShowCurrentKeys();
     PageLinks::Call(context_.links.profileMadeCurrent);
+    if (!fromWindow) {
+        // Callers outside the window never wait: an upload already queued
+        // reads the current profile when it runs, so the last choice wins.
+        context_.tasks.QueueOnce(tasks::kUploadKeyMap);
+        return;
+    }
     context_.tasks.Queue(tasks::kUploadKeyMap);
     context_.tasks.ShowWait();
 }
@@ -367,7 +308,7 @@ void ProfilePage::SelectProfile()
     DListBox* list = List();
     if (!list)
         return;
-    MControl* picture = context_.window.FindControl(kKeyPicture);
+    MControl* picture = context_.window.FindControl(key_page_ids::kPicture);
     const int selected = list->GetCurSel();
     if (selected < 0) {
         if (picture)
@@ -382,9 +323,21 @@ void ProfilePage::SelectProfile()
     }
     if (picture)
         picture->SetEnabled(true);
-    const auto id = static_cast<int32_t>(list->GetItemData(selected));
+    ActivateProfile(static_cast<int32_t>(list->GetItemData(selected)));
+}
+
+bool ProfilePage::ActivateProfile(int32_t id)
+{
+    DListBox* list = List();
+    bool listed = false;
+    for (int i = 0; list && i < list->GetItemCount() && !listed; ++i)
+        listed = list->GetItemData(i) == id;
+    if (!listed)
+        return false;
+    SelectItemOf(id);
     model_.Activate(id);
-    MakeCurrentAndUpload(id);
+    MakeCurrentAndUpload(id, true);
+    return true;
 }
 
 void ProfilePage::AddProfileEntry()
@@ -392,7 +345,7 @@ void ProfilePage::AddProfileEntry()
     DListBox* list = List();
     if (!list)
         return;
-    const std::vector<Text> names = ShownNames();
+    const std::vector<Text> names = list->GetItemTexts();
     const AddedProfile added = model_.Add(names);
     if (added.status == AddStatus::TooMany) {
         Ask(kTextTooManyProfiles, kTextProfileBase, kStyleOneButton);
@@ -401,7 +354,7 @@ void ProfilePage::AddProfileEntry()
     if (added.status != AddStatus::Added)
         return;
     list->SetCurSel(list->AddString(model_.Shown(added.name), added.id));
-    MakeCurrentAndUpload(added.id);
+    MakeCurrentAndUpload(added.id, true);
 }
 
 void ProfilePage::DeleteProfileEntry()
@@ -423,7 +376,7 @@ void ProfilePage::DeleteProfileEntry()
     const auto id = static_cast<int32_t>(list->GetItemData(next));
     // The profile now on the keyboard is the active one from here on.
     model_.Activate(id);
-    MakeCurrentAndUpload(id);
+    MakeCurrentAndUpload(id, true);
 }
 
 void ProfilePage::StartRename()
@@ -459,7 +412,7 @@ void ProfilePage::ResetProfileKeys()
     const int32_t profile = context_.selection.CurrentProfile();
     model_.ResetKeys(profile);
     PageLinks::Call(context_.links.selectFirstCustomSlot);
-    MakeCurrentAndUpload(profile);
+    MakeCurrentAndUpload(profile, true);
 }
 
 void ProfilePage::RunOtherAction(int32_t id)
@@ -479,8 +432,7 @@ void ProfilePage::ExportProfileEntry()
     if (path.empty())
         return;
     // The name as the list shows it; the path as chosen, without an extension added.
-    if (!ExportProfileFile(context_.profiles, static_cast<int32_t>(list->GetItemData(selected)),
-                           list->GetItemText(selected), path)) {
+    if (!ExportProfileTo(static_cast<int32_t>(list->GetItemData(selected)), list->GetItemText(selected), path)) {
         if (prompt_)
             prompt_(kTextNotWritten, kTextExportCaption, kStyleOneButton);
         else
@@ -488,16 +440,19 @@ void ProfilePage::ExportProfileEntry()
     }
 }
 
+bool ProfilePage::ExportProfileTo(int32_t id, const Text& shownName, const Text& path)
+{
+    return ExportProfileFile(context_.profiles, id, shownName, path);
+}
+
 void ProfilePage::ImportProfileEntry()
 {
     const Text path = ChooseFile(false, kImportFilter);
-    if (path.empty())
-        return;
-    if (ImportProfileFrom(path).status == ImportStatus::Imported)
-        context_.tasks.ShowWait();
+    if (!path.empty())
+        ImportProfileFrom(path, true);
 }
 
-ImportedProfile ProfilePage::ImportProfileFrom(TextView path)
+ImportedProfile ProfilePage::ImportProfileFrom(TextView path, bool fromWindow)
 {
     const ImportedProfile imported = ImportProfileFile(context_.profiles, path);
     if (!imported.addedMacros.empty())
@@ -506,26 +461,15 @@ ImportedProfile ProfilePage::ImportProfileFrom(TextView path)
         return imported;
     if (DListBox* list = List())
         list->SetCurSel(list->AddString(model_.Shown(imported.name), imported.profile));
-    SetCurrent(imported.profile);
-    ShowProfileKeys(imported.profile);
-    context_.tasks.QueueOnce(tasks::kUploadKeyMap);
+    MakeCurrentAndUpload(imported.profile, fromWindow);
     return imported;
 }
 
 void ProfilePage::ChooseProfile(int32_t id)
 {
-    model_.Activate(id);
-    SetCurrent(id);
     SelectItemOf(id);
-    if (MControl* picture = context_.window.FindControl(kKeyPicture))
+    if (MControl* picture = context_.window.FindControl(key_page_ids::kPicture))
         picture->SetEnabled(true);
-    ShowProfileKeys(id);
-    context_.tasks.QueueOnce(tasks::kUploadKeyMap);
-}
-
-void ProfilePage::UploadKeyMapTask()
-{
-    const SelectionState selection = context_.selection.Get();
-    KeyboardCommands commands(context_.devices, selection.deviceType, selection.devicePosition);
-    UploadKeyMap(context_.profiles, commands, selection.currentProfile, selection.fnLayer);
+    model_.Activate(id);
+    MakeCurrentAndUpload(id, false);
 }

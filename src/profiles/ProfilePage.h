@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/Text.h"
-#include "keys/KeyTip.h"
 #include "keys/OtherAction.h"
 #include "platform/TextPaster.h"
 #include "profiles/ProfileFile.h"
@@ -10,23 +9,15 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 class DListBox;
 
-// A key of the current profile as the key picture marks it.
-struct KeyMark {
-    int32_t keyCode = 0;
-    std::optional<KeyTipContent> tip; // none: marked without a tip
-    Text title;                       // the tip's title text
-};
-
 // The profile list of the key page and its buttons: loading (and creating the
 // first profiles), switching, adding, deleting, renaming in place and
-// clearing a profile's keys, each change uploaded to the keyboard (task 6,
-// which this module runs). It also carries out the PC-side key actions the
+// clearing a profile's keys, each change shown on the key picture and
+// uploaded to the keyboard by the key map's owner (the showProfileKeys link
+// and task 6). It also carries out the PC-side key actions the
 // keyboard reports (message 0x0444).
 class ProfilePage final : public PageModule {
 public:
@@ -44,7 +35,6 @@ public:
     std::string Name() const override { return "profiles"; }
     void Link(PageLinks& links) override;
     void DeclareRoutes(RouteTable& routes) override;
-    void RegisterTasks(TaskTable& tasks) override;
     void Build() override;
     void Place(int width, int height) override;
     void RefreshTexts() override;
@@ -55,7 +45,6 @@ public:
     void SetFileChoice(FileChoice choice) { chooseFile_ = std::move(choice); }
 
     void LoadProfileList();
-    void ShowProfileKeys(int32_t profile);
     void SelectProfile();
     void AddProfileEntry();
     void DeleteProfileEntry();
@@ -67,18 +56,18 @@ public:
     // profile, made current and uploaded.
     void ExportProfileEntry();
     void ImportProfileEntry();
-
-    // The keys ShowProfileKeys marked last, in the order they were read.
-    std::vector<KeyMark> Marks() const;
-
-    // For callers outside the window. Choosing a profile does what a click on
-    // it in the list does (made active and current, its keys shown and
-    // uploaded) and returns once the upload is queued: an upload that waits
-    // already takes this profile, so the last choice wins.
+    // The same without the list and the file dialogs, for callers outside
+    // the window: the profile id under its shown name to path, and the
+    // profile of the file at path, listed, made current and uploaded.
+    bool ExportProfileTo(int32_t id, const Text& shownName, const Text& path);
+    ImportedProfile ImportProfileFrom(TextView path, bool fromWindow = false);
+    // The profile becomes the active and current one; its keys are shown and
+    // uploaded. False for an id the list does not hold.
+    bool ActivateProfile(int32_t id);
+    // Choosing a profile from outside the window does what a click on it in
+    // the list does and returns once the upload is queued, without the wait
+    // dialog: an upload that waits already takes this profile.
     void ChooseProfile(int32_t id);
-    // The import button's work on a file, without its dialogs: the new
-    // profile is listed, made current and uploaded as ChooseProfile does.
-    ImportedProfile ImportProfileFrom(TextView path);
     // A stored profile name as the list shows it.
     Text ShownName(TextView stored) const { return model_.Shown(stored); }
 
@@ -90,18 +79,17 @@ private:
     // The desktop's plain message box, not the skinned one.
     void Notice(int messageText, int captionText);
     Text ChooseFile(bool save, const Text& filter);
-    std::vector<Text> ShownNames() const;
-    // The current profile becomes id; its keys are shown and uploaded.
-    void MakeCurrentAndUpload(int32_t id);
+    // The current profile becomes id; its keys are shown and uploaded, with
+    // the wait dialog when the window asked for it.
+    void MakeCurrentAndUpload(int32_t id, bool fromWindow);
     void SelectItemOf(int32_t id);
     void SetCurrent(int32_t id);
-    void UploadKeyMapTask();
+    // The current profile's keys on the key picture.
+    void ShowCurrentKeys();
 
     ProfileModel model_;
     Prompt prompt_;
     FileChoice chooseFile_;
     std::unique_ptr<DesktopActions> actions_;
     std::unique_ptr<OtherActionRunner> runner_;
-    mutable std::mutex marksLock_;
-    std::vector<KeyMark> marks_;
 };

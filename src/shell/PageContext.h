@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-class HidDeviceManager;
+class KeyboardAccess;
 class KeyboardList;
 class LightFrameDatabase;
 class MDialog;
@@ -25,7 +25,8 @@ struct PageContext {
     Shell& shell;
     ProfileDatabase& profiles;
     LightFrameDatabase& lightFrames;
-    HidDeviceManager& devices;
+    // Commands and queries for the selected keyboard.
+    const KeyboardAccess& keyboard;
     KeyboardList& keyboards;
     TaskSink& tasks;
     Selection& selection;

@@ -9,6 +9,7 @@
 struct PageLinks {
     std::function<void()> fillMacroList;         // macro page: the macro list from the store
     std::function<void()> loadProfileList;       // profile page: the list, the current profile, its keys
+    std::function<void()> resetProfileKeys;      // profile page: asks, then clears the current profile's keys
     std::function<void()> showProfileKeys;       // key page: the marks and tips of the current profile
     std::function<void()> loadLightModes;        // lighting page: modes of the keyboard, seeded on first use
     std::function<void()> sendLightMode;         // lighting page: the stored light mode to the keyboard

@@ -3,12 +3,31 @@
 #include "ui/Types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+class MControl;
 class RouteTable;
 class TaskTable;
 struct PageContext;
 struct PageLinks;
+
+// The tab bar's main window control id; a page that must lock the bar (a
+// running macro recording) finds it by this id.
+inline constexpr int kTabBarId = 46;
+
+// A page's tab in the bar and what the header shows while the page is open.
+// The layout makes the page's container from it and hands it to the page.
+struct PageTab {
+    int item = 0;                         // tab bar item id
+    int text = 0;                         // caption text id
+    const char16_t* icon = u"";           // skin image of the tab
+    int container = 0;                    // control id of the page's container
+    int headerText = 0;                   // 0: the header shows no text
+    const char16_t* headerIcon = u"";
+    bool legacyKeyboardsOnly = false;     // hidden while a framed keyboard is selected
+    bool atFoot = false;                  // stands at the foot of the bar
+};
 
 // One page of the main window (or a module without a page of its own, such
 // as the presence monitor): its controls, the notifications and window
@@ -28,6 +47,14 @@ public:
 
     // The owner name in route and task refusals and traces.
     virtual std::string Name() const = 0;
+
+    // The page's tab; none for a module without a page of its own. Tabs
+    // stand in the bar in composition order.
+    virtual std::optional<PageTab> Tab() const { return std::nullopt; }
+    // The container the layout made for the tab, before Build; null without
+    // a tab.
+    MControl* Container() const { return container_; }
+    void SetContainer(MControl* container) { container_ = container; }
 
     // Fills the slots of the calls it offers to other pages.
     virtual void Link(PageLinks&) {}
@@ -56,4 +83,7 @@ public:
 
 protected:
     PageContext& context_;
+
+private:
+    MControl* container_ = nullptr;
 };

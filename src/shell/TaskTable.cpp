@@ -5,7 +5,8 @@
 bool TaskTable::Register(int32_t task, std::string owner, std::function<void()> body, bool closesWaitDialog)
 {
     if (const Entry* held = Find(task)) {
-        Trace("tasks", "task %d: %s, already %s", task, owner.c_str(), held->owner.c_str());
+        refusals_.push_back("task " + std::to_string(task) + ": " + owner + ", already " + held->owner);
+        Trace("tasks", "%s", refusals_.back().c_str());
         return false;
     }
     entries_.emplace(task, Entry{std::move(owner), std::move(body), closesWaitDialog});

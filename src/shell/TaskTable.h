@@ -4,9 +4,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 // The bodies of the worker's tasks, by task number. The controller registers
-// the device tasks (2 to 5, 10); each page registers the tasks it runs. A
+// the device tasks (2 to 5); each page registers the tasks it runs. A
 // task's body runs on the worker thread with the main window disabled.
 class TaskTable {
 public:
@@ -19,11 +20,17 @@ public:
         bool closesWaitDialog = false;
     };
 
-    // False (and nothing registered) when the task has a body already.
+    // False (and nothing registered) when the task has an owner already: the
+    // refusal is traced with both owners and remembered, and the controller
+    // refuses to start with any refusal.
     bool Register(int32_t task, std::string owner, std::function<void()> body, bool closesWaitDialog);
     // The entry of a task, or null for a task that nobody runs.
     const Entry* Find(int32_t task) const;
 
+    // One line per refused task ("task 6: profiles, already keys").
+    const std::vector<std::string>& Refusals() const { return refusals_; }
+
 private:
     std::map<int32_t, Entry> entries_;
+    std::vector<std::string> refusals_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Text.h"
-#include "shell/IniFile.h"
+#include "definitions/IniFile.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/CRecordList.h"
 
-#include "ui/EditEndWatch.h"
+#include "ui/InPlaceEditor.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
 
@@ -57,24 +57,24 @@ void PaintArrow(QPainter& painter, const QRectF& box, bool down, const QColor& c
 
 CRecordList::CRecordList() = default;
 
-CRecordList::~CRecordList()
-{
-    editWatch_.reset();
-}
+CRecordList::~CRecordList() = default;
 
 void CRecordList::OnAttached()
 {
-    editor_ = new QLineEdit(GetWidget());
-    editor_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #14161b; color: #d8dbe2; border: 1px solid #00b4ff;"
-        " border-radius: 2px; padding: 0 6px; selection-background-color: #00b4ff;"
-        " selection-color: #1b1d23; }"));
-    editor_->setFont(TextFont());
-    editor_->setMaxLength(kDelayDigits);
-    editor_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), editor_));
-    editor_->hide();
-    editWatch_ = std::make_unique<EditEndWatch>(
-        *editor_, [this](EditEndWatch::End end) { EndEdit(end != EditEndWatch::End::Escape); });
+    editor_ = std::make_unique<InPlaceEditor>(*GetWidget(), TextFont(), [this](bool keep) { EndEdit(keep); });
+    QLineEdit* field = editor_->Field();
+    field->setMaxLength(kDelayDigits);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+}
+
+QLineEdit* CRecordList::GetEditor() const
+{
+    return editor_ ? editor_->Field() : nullptr;
+}
+
+bool CRecordList::Editing() const
+{
+    return editor_ && editor_->IsEditing();
 }
 
 int CRecordList::AddString(const Text& text, int32_t type, int32_t value, int32_t delay)
@@ -91,7 +91,7 @@ int CRecordList::AddString(const Text& text, int32_t type, int32_t value, int32_
 void CRecordList::DeleteAllItems()
 {
     UiCall([&] {
-        if (editing_)
+        if (Editing())
             EndEdit(false);
         items_.clear();
         selected_ = -1;
@@ -117,7 +117,7 @@ bool CRecordList::SwapItem(int a, int b)
     return UiCall([&] {
         if (!IsValid(a) || !IsValid(b))
             return false;
-        if (editing_)
+        if (Editing())
             EndEdit(false);
         std::swap(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
         Repaint();
@@ -130,7 +130,7 @@ bool CRecordList::DeleteItem(int index)
     return UiCall([&] {
         if (!IsValid(index))
             return false;
-        if (editing_)
+        if (Editing())
             EndEdit(false);
         items_.erase(items_.begin() + index);
         if (!IsValid(selected_))
@@ -195,12 +195,7 @@ bool CRecordList::ShowEdit()
         if (!IsValid(selected_) || !editor_)
             return false;
         EnsureVisible(selected_);
-        editor_->setGeometry(DelayRect(selected_).adjusted(0, 3, 0, -3));
-        editor_->setText(Digits(items_[static_cast<size_t>(selected_)].delay));
-        editor_->selectAll();
-        editing_ = true;
-        editor_->show();
-        editor_->setFocus(Qt::OtherFocusReason);
+        editor_->Show(DelayRect(selected_).adjusted(0, 3, 0, -3), Digits(items_[static_cast<size_t>(selected_)].delay));
         Repaint();
         return true;
     });
@@ -209,12 +204,9 @@ bool CRecordList::ShowEdit()
 void CRecordList::EndEdit(bool keepText)
 {
     UiCall([&] {
-        if (!editing_)
+        if (!Editing())
             return;
-        // Cleared first: hiding the field takes its focus, which reports here again.
-        editing_ = false;
-        const QString typed = editor_->text();
-        editor_->hide();
+        const QString typed = editor_->End();
         if (keepText && IsValid(selected_)) {
             // Digits only, at most five of them: always a number that fits.
             bool ok = false;
@@ -228,7 +220,7 @@ void CRecordList::EndEdit(bool keepText)
 
 bool CRecordList::IsEditing() const
 {
-    return UiCall([&] { return editing_; });
+    return UiCall([&] { return Editing(); });
 }
 
 void CRecordList::PerformClickItem(int index)
@@ -236,7 +228,7 @@ void CRecordList::PerformClickItem(int index)
     UiCall([&] {
         if (!CanInteract() || !IsValid(index))
             return;
-        if (editing_)
+        if (Editing())
             EndEdit(true);
         Select(index, true);
         Repaint();
@@ -252,7 +244,7 @@ void CRecordList::OnMouseRelease(QPoint pos, bool right, bool inside)
     if (index < 0)
         return;
     // A second click on the pause of the selected step edits it.
-    if (index == selected_ && !editing_ && DelayRect(index).contains(pos)) {
+    if (index == selected_ && !Editing() && DelayRect(index).contains(pos)) {
         ShowEdit();
         return;
     }
@@ -270,7 +262,7 @@ void CRecordList::OnMouseMove(QPoint pos, bool)
 
 void CRecordList::OnWheel(int delta)
 {
-    if (editing_)
+    if (Editing())
         return;
     top_ += delta > 0 ? -1 : 1;
     ClampTop();
@@ -280,8 +272,8 @@ void CRecordList::OnWheel(int delta)
 void CRecordList::OnResized()
 {
     ClampTop();
-    if (editing_ && editor_)
-        editor_->setGeometry(DelayRect(selected_).adjusted(0, 3, 0, -3));
+    if (Editing())
+        editor_->Move(DelayRect(selected_).adjusted(0, 3, 0, -3));
 }
 
 int CRecordList::VisibleRows() const
@@ -367,7 +359,7 @@ void CRecordList::Paint(QPainter& painter)
             painter.drawText(QRect(kActionLeft, row.top(), kDelayLeft - kActionLeft - 8, row.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("#%1").arg(item.type));
         }
-        if (editing_ && selected)
+        if (Editing() && selected)
             continue;
         painter.setPen(disabled ? theme::kTextDisabled : (item.delay > 0 ? text : theme::kTextDim));
         painter.drawText(QRect(kDelayLeft, row.top(), std::min(kDelayWidth, width - kDelayLeft), row.height()),

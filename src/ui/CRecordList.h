@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+class InPlaceEditor;
 class QLineEdit;
-class EditEndWatch;
 
 // One step of a macro as the record list shows it.
 struct RecordItem {
@@ -61,7 +61,7 @@ public:
     bool ShowEdit();
     void EndEdit(bool keepText);
     bool IsEditing() const;
-    QLineEdit* GetEditor() const { return editor_; }
+    QLineEdit* GetEditor() const;
 
     // A left click on a step's row (not on its pause), as the mouse gives it.
     void PerformClickItem(int index);
@@ -91,7 +91,7 @@ private:
     int top_ = 0;
     Text pressedText_;
     Text releasedText_;
-    QLineEdit* editor_ = nullptr;
-    std::unique_ptr<EditEndWatch> editWatch_;
-    bool editing_ = false;
+    bool Editing() const;
+
+    std::unique_ptr<InPlaceEditor> editor_;
 };

@@ -1,6 +1,6 @@
 #include "ui/DListBox.h"
 
-#include "ui/EditEndWatch.h"
+#include "ui/InPlaceEditor.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
 
@@ -20,22 +20,21 @@ constexpr int kTextInset = 32;
 
 DListBox::DListBox() = default;
 
-DListBox::~DListBox()
-{
-    editWatch_.reset();
-}
+DListBox::~DListBox() = default;
 
 void DListBox::OnAttached()
 {
-    editor_ = new QLineEdit(GetWidget());
-    editor_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #14161b; color: #d8dbe2; border: 1px solid #00b4ff;"
-        " border-radius: 2px; padding: 0 6px; selection-background-color: #00b4ff;"
-        " selection-color: #1b1d23; }"));
-    editor_->setFont(TextFont());
-    editor_->hide();
-    editWatch_ = std::make_unique<EditEndWatch>(
-        *editor_, [this](EditEndWatch::End end) { EndEdit(end != EditEndWatch::End::Escape); });
+    editor_ = std::make_unique<InPlaceEditor>(*GetWidget(), TextFont(), [this](bool keep) { EndEdit(keep); });
+}
+
+QLineEdit* DListBox::GetEditor() const
+{
+    return editor_ ? editor_->Field() : nullptr;
+}
+
+bool DListBox::Editing() const
+{
+    return editor_ && editor_->IsEditing();
 }
 
 int DListBox::AddString(const Text& text, int64_t data, int position)
@@ -52,7 +51,7 @@ bool DListBox::DeleteItem(int index)
     return UiCall([&] {
         if (!items_.IsValid(index))
             return false;
-        if (editing_)
+        if (Editing())
             EndEdit(false);
         items_.Remove(index);
         top_ = std::clamp(top_, 0, std::max(items_.Count() - VisibleRows(), 0));
@@ -64,7 +63,7 @@ bool DListBox::DeleteItem(int index)
 void DListBox::DeleteAllItems()
 {
     UiCall([&] {
-        if (editing_)
+        if (Editing())
             EndEdit(false);
         items_.Clear();
         hover_ = -1;
@@ -81,6 +80,16 @@ int DListBox::GetItemCount() const
 Text DListBox::GetItemText(int index) const
 {
     return UiCall([&] { return items_.TextAt(index); });
+}
+
+std::vector<Text> DListBox::GetItemTexts() const
+{
+    return UiCall([&] {
+        std::vector<Text> texts;
+        for (int i = 0; i < items_.Count(); ++i)
+            texts.push_back(items_.TextAt(i));
+        return texts;
+    });
 }
 
 int64_t DListBox::GetItemData(int index) const
@@ -178,12 +187,7 @@ bool DListBox::ShowEdit()
         if (selected < 0 || !editor_)
             return false;
         EnsureVisible(selected);
-        editor_->setGeometry(RowRect(selected).adjusted(kTextInset - 8, 4, -6, -4));
-        editor_->setText(ToQString(items_.TextAt(selected)));
-        editor_->selectAll();
-        editing_ = true;
-        editor_->show();
-        editor_->setFocus(Qt::OtherFocusReason);
+        editor_->Show(RowRect(selected).adjusted(kTextInset - 8, 4, -6, -4), ToQString(items_.TextAt(selected)));
         Repaint();
         return true;
     });
@@ -192,12 +196,9 @@ bool DListBox::ShowEdit()
 void DListBox::EndEdit(bool keepText)
 {
     UiCall([&] {
-        if (!editing_)
+        if (!Editing())
             return;
-        // Cleared first: hiding the field takes its focus, which reports here again.
-        editing_ = false;
-        const Text typed = ToText(editor_->text());
-        editor_->hide();
+        const Text typed = ToText(editor_->End());
         if (keepText)
             items_.SetTextAt(items_.Selected(), typed);
         Repaint();
@@ -207,7 +208,7 @@ void DListBox::EndEdit(bool keepText)
 
 bool DListBox::IsEditing() const
 {
-    return UiCall([&] { return editing_; });
+    return UiCall([&] { return Editing(); });
 }
 
 void DListBox::PerformClickItem(int index)
@@ -215,7 +216,7 @@ void DListBox::PerformClickItem(int index)
     UiCall([&] {
         if (!CanInteract() || !items_.IsValid(index))
             return;
-        if (editing_)
+        if (Editing())
             EndEdit(true);
         const bool changed = index != items_.Selected();
         Select(index);
@@ -262,7 +263,7 @@ void DListBox::OnMouseMove(QPoint pos, bool)
 
 void DListBox::OnWheel(int delta)
 {
-    if (editing_)
+    if (Editing())
         return;
     const int maxTop = std::max(items_.Count() - VisibleRows(), 0);
     top_ = std::clamp(top_ + (delta > 0 ? -1 : 1), 0, maxTop);
@@ -294,12 +295,12 @@ void DListBox::Paint(QPainter& painter)
             icon_.Draw(painter, icon, 0);
         }
         int right = row.right() - 8;
-        if (selected && !editImage_.IsNull() && !(editing_ && selected)) {
+        if (selected && !editImage_.IsNull() && !(Editing() && selected)) {
             const QRectF edit(right - 16, row.center().y() - 7, 16, 16);
             editImage_.Draw(painter, edit, 0);
             right -= 22;
         }
-        if (editing_ && selected)
+        if (Editing() && selected)
             continue;
         const QRect textArea(row.left() + kTextInset, row.top(), right - row.left() - kTextInset, row.height());
         painter.setPen(disabled ? theme::kTextDisabled : (selected ? QColor(Qt::white) : TextColor()));

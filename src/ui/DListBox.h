@@ -6,8 +6,8 @@
 
 #include <memory>
 
+class InPlaceEditor;
 class QLineEdit;
-class EditEndWatch;
 
 // A list of texts with item data and an optional icon before each entry.
 // A left click on an entry selects it, reporting notification 1 (when the
@@ -30,6 +30,8 @@ public:
     void DeleteAllItems();
     int GetItemCount() const;
     Text GetItemText(int index) const;
+    // Every entry's text, in list order.
+    std::vector<Text> GetItemTexts() const;
     int64_t GetItemData(int index) const;
     bool ModifyItemString(int index, const Text& text);
     // -1 (or any index outside the list) clears the selection.
@@ -47,7 +49,7 @@ public:
     bool ShowEdit();
     void EndEdit(bool keepText);
     bool IsEditing() const;
-    QLineEdit* GetEditor() const { return editor_; }
+    QLineEdit* GetEditor() const;
 
     // A left click on the entry at index, as the mouse gives it.
     void PerformClickItem(int index);
@@ -74,7 +76,7 @@ private:
     int rowHeight_ = 34;
     SkinImage icon_;
     SkinImage editImage_;
-    QLineEdit* editor_ = nullptr;
-    std::unique_ptr<EditEndWatch> editWatch_;
-    bool editing_ = false;
+    bool Editing() const;
+
+    std::unique_ptr<InPlaceEditor> editor_;
 };

@@ -151,7 +151,7 @@ void KeyFuncControl::Pick(Place place)
 {
     picked_ = groups_[static_cast<size_t>(place.group)].items[static_cast<size_t>(place.item)];
     Repaint();
-    Notify(kNotifyClick, static_cast<WParam>(picked_->value));
+    Notify(kNotifyClick, static_cast<WParam>(picked_->value), reinterpret_cast<LParam>(&*picked_));
 }
 
 int KeyFuncControl::TabFontPixels() const

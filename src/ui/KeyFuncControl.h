@@ -11,7 +11,8 @@
 // The picker of key functions under the key page's keyboard picture: a row
 // of group tabs and, below it, the functions of the open group as chips.
 // Clicking a tab only opens that group; clicking a chip picks its function
-// and reports notification 2 with the function's value. The marked (checked)
+// and reports notification 2 with the function's value as wParam and the
+// picked Item as lParam (PickedItem), valid during the notification. The marked (checked)
 // item is the function of the key the page has selected; its group opens
 // when it is marked. Colours follow the background colour.
 class KeyFuncControl : public MControl {
@@ -33,6 +34,9 @@ public:
     };
 
     KeyFuncControl();
+
+    // The item a pick notification carries (null for an lParam of 0).
+    static const Item* PickedItem(LParam lParam) { return reinterpret_cast<const Item*>(lParam); }
 
     // Replaces the catalogue; the mark stays on the item with the same values.
     void InitItemInfo(std::vector<Group> groups);

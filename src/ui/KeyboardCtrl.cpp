@@ -275,7 +275,7 @@ void KeyboardCtrl::PerformKeyRightClick(uint32_t code)
         if (ctrlMode_ == kModeKeys)
             SetSelectItem(selectedKey_);
         const QPoint at = found == keys_.end() ? QPoint(0, 0) : CapRect(*found).center().toPoint();
-        Notify(kNotifyRightClick, static_cast<WParam>(at.x()), at.y());
+        Notify(kNotifyRightClick, selectedKey_, PackPoint(at.x(), at.y()));
     });
 }
 
@@ -294,7 +294,7 @@ void KeyboardCtrl::OnMouseRelease(QPoint pos, bool right, bool inside)
     selectedKey_ = hit;
     if (ctrlMode_ == kModeKeys)
         SetSelectItem(hit);
-    Notify(kNotifyRightClick, static_cast<WParam>(pos.x()), pos.y());
+    Notify(kNotifyRightClick, selectedKey_, PackPoint(pos.x(), pos.y()));
 }
 
 uint32_t KeyboardCtrl::KeyAt(QPoint pos) const

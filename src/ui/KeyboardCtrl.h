@@ -98,9 +98,17 @@ public:
     // click's reaction and notification 2 with the selected code as wParam.
     void PerformKeyClick(uint32_t code);
     // A right click on the key with the code (kNoKey: beside every key): the
-    // key becomes the selected one and notification 5 reports the click's
-    // place in the picture, the key's centre.
+    // key becomes the selected one and notification 5 reports it as wParam
+    // and the click's place in the picture, the key's centre, as lParam
+    // (PackPoint).
     void PerformKeyRightClick(uint32_t code);
+    // The place a right click notification carries.
+    static LParam PackPoint(int x, int y)
+    {
+        return static_cast<LParam>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    }
+    static int PointX(LParam packed) { return static_cast<int16_t>(packed & 0xFFFF); }
+    static int PointY(LParam packed) { return static_cast<int16_t>((packed >> 16) & 0xFFFF); }
 
     // Key page (mode 101): marks of reassigned keys, each showing the short
     // label of its new function (its tip's second line) on the cap, and tips

@@ -1,5 +1,6 @@
 #include "ui/MDialog.h"
 
+#include "base/Trace.h"
 #include "ui/Manager.h"
 #include "ui/Theme.h"
 #include "ui/UiCall.h"
@@ -107,6 +108,16 @@ MControl* MDialog::CreateControl(const Text& className, int id, const MRect& rec
         std::unique_ptr<MControl> control = Manager::Instance().Controls().Create(className);
         if (!control)
             return nullptr;
+        if (id != 0) {
+            const auto held = std::find_if(controls_.begin(), controls_.end(),
+                                           [id](const auto& c) { return c->GetID() == id; });
+            if (held != controls_.end()) {
+                refusedControls_.push_back("control id " + std::to_string(id) + ": " + TextToUtf8(className) +
+                                           ", already " + TextToUtf8((*held)->GetClass()));
+                Trace("controls", "%s", refusedControls_.back().c_str());
+                return nullptr;
+            }
+        }
         if (parent && parent->GetDialog() != this)
             parent = nullptr;
         control->Attach(*this, id, parent, rect, text);
@@ -139,6 +150,11 @@ std::vector<MControl*> MDialog::GetControls() const
             list.push_back(c.get());
         return list;
     });
+}
+
+std::vector<std::string> MDialog::RefusedControls() const
+{
+    return UiCall([&] { return refusedControls_; });
 }
 
 void MDialog::DoOK()

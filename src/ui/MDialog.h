@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QTimer;
@@ -46,6 +47,9 @@ public:
     // Makes a control of a registered class (see ControlRegistry) with the
     // given id, area and text, inside parent when given (a container of this
     // dialog). Null for an unknown class or before Create.
+    // Null when the class is unknown, the window is not created, or the id
+    // (other than 0) is taken: an id has one owner, and a second control of
+    // it is refused, traced and remembered (RefusedControls).
     MControl* CreateControl(const Text& className, int id, const MRect& rect, const Text& text,
                             MControl* parent = nullptr);
     template <typename T>
@@ -67,6 +71,8 @@ public:
     }
     // All controls in creation order.
     std::vector<MControl*> GetControls() const;
+    // One line per refused control ("control id 64: MText, already KeyboardCtrl").
+    std::vector<std::string> RefusedControls() const;
 
     void DoOK();
     void DoCancel();
@@ -107,6 +113,7 @@ private:
     void PaintBackground(QPainter& painter);
 
     std::vector<std::unique_ptr<MControl>> controls_;
+    std::vector<std::string> refusedControls_;
     std::vector<MControl*> animated_;
     std::unique_ptr<QTimer> animationTimer_;
     QElapsedTimer animationClock_;

@@ -1,7 +1,7 @@
 #include "update/UpdateModule.h"
 
 #include "definitions/ProductConfig.h"
-#include "device/HidDeviceManager.h"
+#include "protocol/KeyboardAccess.h"
 #include "platform/Folders.h"
 #include "platform/Shell.h"
 #include "shell/CUIMessageBox.h"
@@ -118,7 +118,9 @@ void UpdateModule::CheckFirmware()
 {
     const SelectionState selection = context_.selection.Get();
     const bool offered = check_.CheckFirmwareUpdate(selection.layout.firmwareAddress, [&](int32_t& raw) {
-        return context_.devices.QueryFirmwareVersion(raw, selection.devicePosition);
+        const std::optional<int32_t> version = context_.keyboard.FirmwareVersion(selection.devicePosition);
+        raw = version.value_or(0);
+        return version.has_value();
     });
     if (!offered)
         return;

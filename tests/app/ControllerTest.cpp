@@ -1,10 +1,14 @@
 #include "app/FrameIds.h"
+#include "app/HomePage.h"
+#include "app/SettingsPage.h"
+#include "lighting/LightingIds.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
 #include "shell/PageModule.h"
 #include "shell/RouteTable.h"
 #include "shell/TaskTable.h"
+#include "ui/MText.h"
 #include "ui/UpgradeButton.h"
 
 #include "ControllerFixture.h"
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -99,12 +104,15 @@ constexpr int kAny = RouteTable::kAnyCode;
 
 // A page that owns the given notifications, window messages and tasks and
 // records every call: "<name> <id>" for a notification, "<name> msg <n>
-// <lParam>" for a message, the task's name for a task.
+// <lParam>" for a message, the task's name for a task. With a tab it has a
+// page in the bar; with a control id it makes that control.
 struct RecordingPageSpec {
     std::string name;
     std::vector<std::pair<int, int>> controls;
     std::vector<uint32_t> messages;
     std::vector<std::tuple<int32_t, std::string, bool>> tasks;
+    std::optional<PageTab> tab = std::nullopt;
+    int makes = 0;
 };
 
 class RecordingPage : public PageModule {
@@ -140,11 +148,17 @@ public:
             }, closes);
         }
     }
+    std::optional<PageTab> Tab() const override { return spec_.tab; }
+    void Build() override
+    {
+        if (spec_.makes != 0)
+            context_.window.CreateControl<MText>(spec_.makes, MRect{}, Text(), Container());
+    }
     void Start() override { recorder_.Record(spec_.name + " Start"); }
     void Stop() override { recorder_.Record(spec_.name + " Stop"); }
     void OnPageShown(int item) override
     {
-        if (spec_.name == "lighting" && item == pages::kLighting)
+        if (spec_.name == "lighting" && item == lighting_ids::kPageItem)
             recorder_.Record("SelectLightMode");
     }
 
@@ -179,18 +193,27 @@ std::vector<RecordingPageSpec> PageRows()
     const int click = kNotifyClick;
     return {
         {"profile",
-         {{56, click}, {57, click}, {58, click}, {59, click}, {60, click}, {61, click}, {63, kAny}, {126, click}},
+         {{56, click}, {57, click}, {58, click}, {59, click}, {60, click}, {61, click}, {63, kAny}},
          {0x0444, 0x0722},
          {}},
-        {"keys", {{64, kAny}, {66, kAny}}, {0x0721}, {{6, "UploadKeyMap", true}}},
+        {"keys",
+         {{64, kAny}, {66, kAny}},
+         {0x0721},
+         {{6, "UploadKeyMap", true}},
+         PageTab{1, 51, u"icon/tab_customkey.png", 48, 51, u"icon/icon_keyboard.png", true, false}},
         {"macros",
          {{85, kAny},    {91, kAny},    {88, click},   {89, click},   {90, click},   {95, click},   {96, click},
           {97, click},   {98, click},   {99, click},   {100, click},  {103, click},  {104, click},  {105, click},
           {108, click},  {109, click},  {113, click},  {114, click},  {115, click},  {121, click},
-          {101, kNotifyEditEnd}, {120, kNotifyEditEnd}},
+          {94, click},   {112, click},  {101, kNotifyEditEnd}, {120, kNotifyEditEnd}},
          {0x0676, 0x0723},
-         {}},
-        {"lighting", {{68, kAny}, {72, click}, {74, click}}, {}, {{7, "SendLightMode", true}}},
+         {},
+         PageTab{2, 52, u"icon/tab_macro.png", 50, 52, u"icon/icon_macro.png", true, false}},
+        {"lighting",
+         {{68, kAny}, {72, click}, {74, click}},
+         {},
+         {{7, "SendLightMode", true}},
+         PageTab{3, 53, u"icon/tab_light.png", 49, 53, u"icon/icon_lightmode.png", false, false}},
         {"perkey", {{69, kAny}, {75, click}, {76, click}}, {}, {}},
         {"music", {{78, click}, {80, click}, {82, click}}, {}, {}},
         {"update",
@@ -210,13 +233,19 @@ struct RecorderHolder {
     Recorder recorder;
 };
 
-// The controller composed of recording pages.
+// The controller composed of the home and settings pages and recording pages
+// in the product's order.
 class RecordedController : private RecorderHolder, public KeyboardDlg {
 public:
     RecordedController(AppContext& context, HidDeviceManager& devices)
-        : KeyboardDlg(context, devices, [this](PageModules& modules, PageContext& page) {
-              for (RecordingPageSpec& spec : PageRows())
-                  modules.Add(std::make_unique<RecordingPage>(page, recorder, std::move(spec)));
+        : KeyboardDlg(context, devices, [this](PageModules& modules, PageContext& page, AppContext& app, HidDeviceManager&) {
+              modules.Add(std::make_unique<HomePage>(page));
+              std::vector<RecordingPageSpec> rows = PageRows();
+              for (size_t row = 0; row < rows.size(); ++row) {
+                  if (rows[row].name == "update")
+                      modules.Add(std::make_unique<SettingsPage>(page, app));
+                  modules.Add(std::make_unique<RecordingPage>(page, recorder, std::move(rows[row])));
+              }
               modules.Add(std::make_unique<RecordingLinks>(page, recorder));
           })
     {
@@ -517,20 +546,21 @@ TEST_F(ControllerRouting, EveryNotificationReachesItsOwner)
     struct Case {
         int id;
         int code;
-        const char* reaches; // a page's record; "frame" for the controller's own; empty: unhandled
+        const char* reaches; // a page's record; "frame" for the controller's own, "settings" for the
+                             // settings page, which records nothing; empty: unhandled
     };
     const Case cases[] = {
         {56, 2, "profile"},  {61, 2, "profile"},  {63, 1, "profile"},  {63, 29, "profile"},
-        {126, 2, "profile"}, {64, 5, "keys"},     {66, 1, "keys"},     {68, 1, "lighting"},
+        {126, 2, "settings"}, {64, 5, "keys"},     {66, 1, "keys"},     {68, 1, "lighting"},
         {72, 2, "lighting"}, {74, 2, "lighting"}, {69, 2, "perkey"},   {75, 2, "perkey"},
         {76, 2, "perkey"},   {78, 2, "music"},    {80, 2, "music"},    {82, 2, "music"},
         {85, 5, "macros"},   {91, 29, "macros"},  {88, 2, "macros"},   {90, 2, "macros"},
         {95, 2, "macros"},   {100, 2, "macros"},  {103, 2, "macros"},  {105, 2, "macros"},
         {108, 2, "macros"},  {109, 2, "macros"},  {113, 2, "macros"},  {115, 2, "macros"},
         {121, 2, "macros"},  {101, 29, "macros"}, {120, 29, "macros"},
-        // The controller's own rows without a window of their own.
-        {43, 2, "frame"},    {94, 2, "frame"},    {112, 2, "frame"},   {44, 2, "frame"},
-        {45, 2, "frame"},    {46, 2, "frame"},    {125, 2, "frame"},
+        // Rows without a window of their own: the controller's and a page's.
+        {43, 2, "frame"},    {94, 2, "macros"},   {112, 2, "macros"},  {44, 2, "frame"},
+        {45, 2, "frame"},    {46, 2, "frame"},    {125, 2, "settings"},
         // Rows that take clicks only, or edit ends only, and ids no row names.
         {72, 1, ""},         {76, 5, ""},         {101, 2, ""},        {120, 2, ""},
         {126, 1, ""},        {62, 2, ""},         {92, 2, ""},         {106, 2, ""},
@@ -541,7 +571,7 @@ TEST_F(ControllerRouting, EveryNotificationReachesItsOwner)
         Modules().Forget();
         const LResult handled = window_->SendNotification(c.id, c.code, 0, 0);
         const std::string reaches = c.reaches;
-        const bool page = !reaches.empty() && reaches != "frame";
+        const bool page = !reaches.empty() && reaches != "frame" && reaches != "settings";
         const std::string expected = page ? reaches + " " + std::to_string(c.id) : "";
         EXPECT_EQ(Modules().Calls(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
         EXPECT_EQ(handled != 0, !reaches.empty());
@@ -587,31 +617,44 @@ TEST_F(ControllerRouting, QueuedTasksRunInTheirOrder)
     EXPECT_TRUE(window_->IsWindowEnabled());
 }
 
-// Two pages claiming one notification, or one message, keep the window from
-// starting; the first owner keeps the route.
-TEST_F(Controller, SecondOwnerOfARouteIsRefused)
+// Two owners of one notification, window message, task or control id keep the
+// window from starting; the first owner keeps what it claimed and the refusal
+// names the second.
+TEST_F(Controller, SecondOwnerIsRefused)
 {
     struct Case {
         RecordingPageSpec second;
+        const char* refusal;
     };
     const Case cases[] = {
-        {{"twin", {{64, 2}}, {}, {}}},
-        {{"twin", {{63, 29}}, {}, {}}},
-        {{"twin", {{41, 2}}, {}, {}}},
-        {{"twin", {}, {0x0721}, {}}},
-        {{"twin", {}, {0x069B}, {}}},
+        {{"twin", {{64, 2}}, {}, {}}, "id 64 code 2: twin, already first"},
+        {{"twin", {{63, 29}}, {}, {}}, "id 63 code 29: twin, already first"},
+        {{"twin", {{41, 2}}, {}, {}}, "id 41 code 2: twin, already frame"},
+        {{"twin", {}, {0x0721}, {}}, "message 1825: twin, already first"},
+        {{"twin", {}, {0x069B}, {}}, "message 1691: twin, already frame"},
+        {{"twin", {}, {}, {{6, "UploadKeyMap", true}}}, "task 6: twin, already first"},
+        {{"twin", {}, {}, {{4, "SwitchDevice", false}}}, "task 4: twin, already devices"},
+        {{"twin", {}, {}, {}, std::nullopt, 900}, "control id 900: MText, already MText"},
+        {{"twin", {}, {}, {}, std::nullopt, 41}, "control id 41: MText, already CImageButton"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
         Recorder recorder;
-        KeyboardDlg window(context_, devices_, [&](PageModules& modules, PageContext& page) {
+        KeyboardDlg window(context_, devices_, [&](PageModules& modules, PageContext& page, AppContext&, HidDeviceManager&) {
             modules.Add(std::make_unique<RecordingPage>(
-                page, recorder, RecordingPageSpec{"first", {{64, kAny}, {63, kAny}}, {0x0721}, {}}));
+                page, recorder,
+                RecordingPageSpec{"first", {{64, kAny}, {63, kAny}}, {0x0721}, {{6, "UploadKeyMap", true}}, {}, 900}));
             modules.Add(std::make_unique<RecordingPage>(page, recorder, c.second));
         });
-        ASSERT_EQ(window.Routes().Refusals().size(), 1u);
-        EXPECT_NE(window.Routes().Refusals()[0].find("twin"), std::string::npos);
+        std::vector<std::string> refusals = window.Routes().Refusals();
+        const auto& tasks = window.TaskBodies().Refusals();
+        refusals.insert(refusals.end(), tasks.begin(), tasks.end());
         EXPECT_EQ(window.Run(), -1);
         EXPECT_FALSE(window.IsCreated());
+        const auto& controls = window.RefusedControls();
+        refusals.insert(refusals.end(), controls.begin(), controls.end());
+        EXPECT_EQ(refusals, std::vector<std::string>{c.refusal});
+        EXPECT_TRUE(recorder.Calls().empty()) << "nothing started";
     }
 }
 

@@ -60,7 +60,7 @@ protected:
     PresenceModuleTest()
     {
         recorder_ = &harness_.Load<RequestRecorder>();
-        presence_ = &harness_.Load<PresenceModule>();
+        presence_ = &harness_.Load<PresenceModule>(harness_.Devices());
         transport_ = std::dynamic_pointer_cast<EmulatedHidTransport>(harness_.Devices().Transport());
         for (const KeyboardEntry& entry : harness_.Context().keyboards.Keyboards())
             if (entry.productId == 0x0001)

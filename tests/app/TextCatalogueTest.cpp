@@ -1,5 +1,5 @@
-#include "shell/DisplayName.h"
-#include "shell/IniFile.h"
+#include "store/DisplayName.h"
+#include "definitions/IniFile.h"
 #include "shell/TextCatalogue.h"
 #include "base/Numbers.h"
 #include "definitions/LayoutDefinition.h"

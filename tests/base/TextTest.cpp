@@ -1,3 +1,4 @@
+#include "base/AsciiCase.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,25 @@ TEST(TextCompare, IgnoresAsciiCaseOnly)
     EXPECT_TRUE(EqualsIgnoreAsciiCase(u"UTF-8", u"utf-8"));
     EXPECT_FALSE(EqualsIgnoreAsciiCase(u"utf-8", u"utf-16"));
     EXPECT_FALSE(EqualsIgnoreAsciiCase(u"\u00c9", u"\u00e9"));
+}
+
+TEST(TextCase, ChangesAsciiLettersOnly)
+{
+    const struct {
+        Text text;
+        Text upper;
+        Text lower;
+    } cases[] = {
+        {u"", u"", u""},
+        {u"vid_1a2c&pid_7fff", u"VID_1A2C&PID_7FFF", u"vid_1a2c&pid_7fff"},
+        // The letters next to the ASCII range and beyond it stay.
+        {u"@[`{Az", u"@[`{AZ", u"@[`{az"},
+        {u"\u00e9\u00c9\u4e2d", u"\u00e9\u00c9\u4e2d", u"\u00e9\u00c9\u4e2d"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsciiUpper(c.text), c.upper) << TextToUtf8(c.text);
+        EXPECT_EQ(AsciiLower(c.text), c.lower) << TextToUtf8(c.text);
+    }
 }
 
 } // namespace

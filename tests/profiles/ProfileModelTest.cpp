@@ -1,6 +1,6 @@
 #include "profiles/ProfileModel.h"
-#include "profiles/ProfileNames.h"
-#include "shell/DisplayName.h"
+#include "store/RecordNames.h"
+#include "store/DisplayName.h"
 
 #include "store/ProfileDatabase.h"
 #include "store/ScratchFolder.h"

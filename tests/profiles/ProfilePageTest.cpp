@@ -2,6 +2,7 @@
 #include "profiles/ProfilePage.h"
 
 #include "keys/KeyActionKinds.h"
+#include "keys/KeyPage.h"
 #include "platform/TextPaster.h"
 #include "shell/TaskIds.h"
 #include "shell/WindowMessages.h"
@@ -50,7 +51,9 @@ protected:
     explicit ProfilePageTest(PageHarness::Kind kind = PageHarness::Kind::Legacy, int32_t language = 1033,
                              PasteResult paste = PasteResult::Typed)
         : harness_(kind, language),
-          page_(harness_.Load<ProfilePage>(std::make_unique<FakePaster>(pasted_, paste)))
+          page_(harness_.Load<ProfilePage>(std::make_unique<FakePaster>(pasted_, paste))),
+          // The key map's owner: marks the profile's keys and uploads them.
+          keys_(harness_.Load<KeyPage>())
     {
         page_.SetPrompt([this](int message, int caption, int32_t style) {
             asked_.emplace_back(message, caption, style);
@@ -89,6 +92,7 @@ protected:
     std::vector<Text> pasted_;
     PageHarness harness_;
     ProfilePage& page_;
+    KeyPage& keys_;
     std::vector<Asked> asked_;
     int answer_ = 1;
 };
@@ -137,9 +141,9 @@ TEST_F(ProfilePageTest, ChoosingAProfileMakesItActiveAndUploadsItsKeys)
     EXPECT_EQ(Db().GetActiveProfile(), 2);
     EXPECT_EQ(harness_.Tasks().Queued(), std::vector<int32_t>{tasks::kUploadKeyMap});
     EXPECT_EQ(harness_.Tasks().waitShown, 1);
-    ASSERT_EQ(page_.Marks().size(), 1u);
-    EXPECT_EQ(page_.Marks()[0].keyCode, 0x04);
-    EXPECT_EQ(page_.Marks()[0].title, harness_.Texts().LoadText(205));
+    ASSERT_EQ(keys_.Marks().size(), 1u);
+    EXPECT_EQ(keys_.Marks()[0].keyCode, 0x04);
+    EXPECT_EQ(keys_.Marks()[0].title, harness_.Texts().LoadText(205));
 
     EXPECT_EQ(harness_.RunQueuedTasks(), std::vector<int32_t>{tasks::kUploadKeyMap});
     const KeyboardState state = harness_.Keyboard().State();
@@ -268,15 +272,16 @@ TEST_F(ProfilePageTest, ResetClearsTheCurrentProfilesKeysFromEitherButton)
     Load();
     ASSERT_GT(Db().SaveKeyAction({0, 1, 0, 0x04, 0, u"", kKeyFunction, 0x05, 0, 0, u"B"}), 0);
     PageLinks::Call(harness_.Links().showProfileKeys);
-    EXPECT_EQ(page_.Marks().size(), 1u);
+    EXPECT_EQ(keys_.Marks().size(), 1u);
     answer_ = 2;
     harness_.Notify(kResetKeysButton, kNotifyClick);
-    EXPECT_EQ(page_.Marks().size(), 1u);
+    EXPECT_EQ(keys_.Marks().size(), 1u);
     EXPECT_TRUE(harness_.Tasks().Queued().empty());
     answer_ = 1;
-    harness_.Notify(kSettingsResetKeysButton, kNotifyClick);
+    // The settings page's button calls the same operation through the link.
+    PageLinks::Call(harness_.Links().resetProfileKeys);
     EXPECT_EQ(asked_, (std::vector<Asked>{{165, 166, 4}, {165, 166, 4}}));
-    EXPECT_TRUE(page_.Marks().empty());
+    EXPECT_TRUE(keys_.Marks().empty());
     std::vector<KeyAction> keys;
     EXPECT_EQ(Db().ListKeyActions(1, 0, keys), 0);
     EXPECT_EQ(harness_.Tasks().Queued(), std::vector<int32_t>{tasks::kUploadKeyMap});
@@ -397,7 +402,7 @@ TEST_F(ProfileFilePageTest, ExportThenImportGivesANewCurrentProfileWithTheKeysUp
     EXPECT_EQ(Current(), 4);
     EXPECT_EQ(Db().GetActiveProfile(), 4);
     EXPECT_EQ(macroListFills_, 0) << "the macro existed: none was added";
-    ASSERT_EQ(page_.Marks().size(), 2u);
+    ASSERT_EQ(keys_.Marks().size(), 2u);
     EXPECT_EQ(harness_.Tasks().Queued(), std::vector<int32_t>{tasks::kUploadKeyMap});
     EXPECT_EQ(harness_.Tasks().waitShown, 1);
     EXPECT_EQ(harness_.RunQueuedTasks(), std::vector<int32_t>{tasks::kUploadKeyMap});

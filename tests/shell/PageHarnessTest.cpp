@@ -1,4 +1,4 @@
-#include "protocol/KeyboardCommands.h"
+#include "protocol/KeyboardAccess.h"
 #include "shell/TaskIds.h"
 #include "store/ProfileRecords.h"
 #include "ui/MButton.h"
@@ -32,7 +32,7 @@ public:
     {
         table.Register(tasks::kFactoryReset, Name(), [this] {
             const SelectionState s = context_.selection.Get();
-            KeyboardCommands(context_.devices, s.deviceType, s.devicePosition).SendLegacyFactoryReset();
+            context_.keyboard.Commands(s.deviceType, s.devicePosition).SendLegacyFactoryReset();
         }, true);
     }
     void Build() override { context_.window.CreateControl<MButton>(kButton, {100, 100, 200, 140}, u"Go"); }

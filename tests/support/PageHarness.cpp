@@ -109,9 +109,10 @@ PageHarness::PageHarness(Kind keyboard, int32_t languageId)
       texts_(GetModuleFolder(), languageId_),
       transport_(std::make_shared<EmulatedHidTransport>()),
       devices_(transport_),
+      keyboardAccess_(devices_),
       window_(std::make_unique<HarnessWindow>(routes_)),
-      context_{*window_, texts_,   languageId_, shell_,     profiles_, lightFrames_,
-               devices_, keyboards_, tasks_,    selection_, links_},
+      context_{*window_,        texts_,     languageId_, shell_,     profiles_, lightFrames_,
+               keyboardAccess_, keyboards_, tasks_,      selection_, links_},
       keyboard_(keyboard)
 {
     Manager::Instance().SetSkinFolder(GetModuleFolder() + u"skins/" + Manager::Instance().GetTheme() + u"/");

@@ -5,6 +5,7 @@
 #include "device/EmulatedKeyboard.h"
 #include "device/HidDeviceManager.h"
 #include "platform/Shell.h"
+#include "protocol/KeyboardAccess.h"
 #include "shell/KeyboardList.h"
 #include "shell/PageContext.h"
 #include "shell/PageLinks.h"
@@ -142,6 +143,7 @@ private:
     LightFrameDatabase lightFrames_;
     std::shared_ptr<EmulatedHidTransport> transport_;
     HidDeviceManager devices_;
+    KeyboardAccess keyboardAccess_;
     FakeKeyboardList keyboards_;
     RecordingTaskSink tasks_;
     Selection selection_;

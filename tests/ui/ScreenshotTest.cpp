@@ -74,7 +74,7 @@ void BuildGallery(RecordingDialog& d)
     d.CreateControl<MButton>(127, {290, 300, 400, 336}, u"Apply");
     auto* disabled = d.CreateControl<MButton>(128, {410, 300, 520, 336}, u"Disabled");
     disabled->SetEnabled(false);
-    auto* multi = d.CreateControl<MText>(32, {290, 350, 520, 410},
+    auto* multi = d.CreateControl<MText>(34, {290, 350, 520, 410},
                                          u"A message of several lines stays inside its area and wraps.");
     multi->SetMultiLine(true);
     multi->SetAlignment(MControlFont::kAlignCenter);

@@ -46,6 +46,21 @@ TEST(Dialog, CreatesEveryControlClassByNameAndFindsItById)
     EXPECT_EQ(dlg.FindControl(301), nullptr);
 }
 
+TEST(Dialog, AnIdHasOneControl)
+{
+    RecordingDialog dlg;
+    ASSERT_TRUE(dlg.CreateAt());
+    MText* first = dlg.CreateControl<MText>(40, {}, u"first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(dlg.CreateControl<MButton>(40, {}, u"second"), nullptr);
+    EXPECT_EQ(dlg.FindControl(40), first) << "the first owner keeps the id";
+    EXPECT_EQ(dlg.GetControls().size(), 1u);
+    // Id 0 names no control: any number of them.
+    EXPECT_NE(dlg.CreateControl<MText>(0), nullptr);
+    EXPECT_NE(dlg.CreateControl<MText>(0), nullptr);
+    EXPECT_EQ(dlg.RefusedControls(), std::vector<std::string>{"control id 40: MButton, already MText"});
+}
+
 TEST(Dialog, CreateControlBeforeCreateGivesNull)
 {
     RecordingDialog dlg;

@@ -1,4 +1,4 @@
-#include "shell/DisplayName.h"
+#include "store/DisplayName.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "profiles/ProfileNames.h"
+#include "store/RecordNames.h"
 
 #include "base/Format.h"
 

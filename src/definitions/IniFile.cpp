@@ -1,5 +1,6 @@
-#include "shell/IniFile.h"
+#include "definitions/IniFile.h"
 
+#include "base/AsciiCase.h"
 #include "base/RegularFile.h"
 #include "base/Trace.h"
 
@@ -100,20 +101,6 @@ std::optional<Text> FindIniValue(TextView content, TextView section, TextView ke
     });
     return value;
 }
-
-namespace {
-
-Text AsciiLower(TextView name)
-{
-    Text lower(name);
-    for (char16_t& c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return lower;
-}
-
-} // namespace
 
 IniSection IniSection::Read(TextView content, TextView section)
 {
