@@ -164,7 +164,8 @@ void LightingPage::Build()
     // Until a mode is shown only the sliders' group is there.
     ShowGroup({kCustomSlotList, kApplyButton}, false);
     ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList}, false);
-    window.CreateControl<MText>(kSoundNotice, {}, {}, page);
+    // The notice is a sentence: it wraps within its box.
+    window.CreateControl<MText>(kSoundNotice, {}, {}, page)->SetMultiLine(true);
     ShowGroup({kSoundNotice}, false);
     RefreshTexts();
 }
