@@ -141,6 +141,7 @@ TEST_P(LightingMusic, TheMusicControlsSayWhenNoSoundOutputIsHeard)
     EXPECT_GT(said.size(), 10u);
     for (const TextMisfit& misfit : FindTextMisfits(harness_.Window()))
         ADD_FAILURE() << misfit;
+    harness_.Screenshot("lighting-sound-notice-" + std::to_string(GetParam()));
 
     // The notice belongs to the music controls.
     ChooseMode(kStaticMode);
