@@ -354,6 +354,13 @@ void KeyboardDlg::OnTimer(int id)
         QueueTask(tasks::kFirmwareCheck);
     } else if (id == timers::kAccessRefusedNotice) {
         KillTimer(timers::kAccessRefusedNotice);
+        // A keyboard being plugged in can refuse a refresh while udev still
+        // prepares its nodes: only a refusal that lasts is explained, and a
+        // keyboard that opens now is taken into the list instead.
+        if (!devices_.AccessStillRefused()) {
+            QueueTask(tasks::kArrivalRefresh);
+            return;
+        }
         ShowMessageBox(this, texts_.LoadText(63), texts_.LoadText(62), CUIMessageBox::kStyleOneButton, texts_);
     } else if (id == timers::kStoreNotice) {
         KillTimer(timers::kStoreNotice);

@@ -174,6 +174,7 @@ void AutomationDriver::Start()
 void AutomationDriver::Next()
 {
     while (next_ < lines_.size()) {
+        EndTiming();
         const size_t number = next_ + 1;
         std::istringstream in(lines_[next_++]);
         std::vector<std::string> words;
@@ -192,6 +193,7 @@ void AutomationDriver::Next()
         if (deferred)
             return;
     }
+    EndTiming();
     Quit();
 }
 
@@ -232,6 +234,16 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
         return true;
     };
 
+    if (command == "timed") {
+        if (words.size() < 2) {
+            error_ = "timed needs a command";
+            return false;
+        }
+        timing_.emplace();
+        timing_->command = Rest(words, 1);
+        timing_->clock.start();
+        return Execute(std::vector<std::string>(words.begin() + 1, words.end()), deferred);
+    }
     if (command == "notify") {
         if (!needNumbers(1, 2, 4))
             return false;
@@ -670,6 +682,21 @@ bool AutomationDriver::SavePicture(const std::string& path, const std::string& t
         return false;
     }
     return true;
+}
+
+void AutomationDriver::EndTiming()
+{
+    if (!timing_)
+        return;
+    // A widget's repaint waits in the queue as an update request of its
+    // window; sending it now draws and flushes exactly what the command
+    // changed.
+    if (QWidget* widget = window_.GetWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
+    std::printf("timed %.3f %s\n", static_cast<double>(timing_->clock.nsecsElapsed()) / 1e6,
+                timing_->command.c_str());
+    std::fflush(stdout);
+    timing_.reset();
 }
 
 void AutomationDriver::Fail(const std::string& reason)
