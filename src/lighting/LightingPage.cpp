@@ -170,7 +170,8 @@ void LightingPage::Build()
     // Until a mode is shown only the sliders' group is there.
     ShowGroup({kCustomSlotList, kApplyButton}, false);
     ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList}, false);
-    window.CreateControl<MText>(kSoundNotice, {}, {}, page);
+    // The notice is a sentence: it wraps within its box.
+    window.CreateControl<MText>(kSoundNotice, {}, {}, page)->SetMultiLine(true);
     ShowGroup({kSoundNotice}, false);
     RefreshTexts();
 }
@@ -198,7 +199,7 @@ void LightingPage::Place(int w, int h)
     place(kGainSlider, 622, h - 134, 858, h - 84);
     place(kIntervalLabel, 620, h - 84, 780, h - 54);
     place(kIntervalList, 622, h - 54, 858, h - 24);
-    place(kSoundNotice, 620, h - 290, 858, h - 234);
+    place(kSoundNotice, 620, h - 308, 858, h - 254); // above the controls frame
 }
 
 void LightingPage::OnKeyboardSwitched()

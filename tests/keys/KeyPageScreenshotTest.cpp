@@ -15,6 +15,7 @@
 #include "ui/MenuWnd.h"
 
 #include "support/PageHarness.h"
+#include "support/TextFit.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -114,6 +115,8 @@ TEST_P(KeyScreenshots, KeyPageMenuAndDialog)
             if (!dialog)
                 return;
             timer.stop();
+            for (const TextMisfit& misfit : FindTextMisfits(*dialog))
+                ADD_FAILURE() << name << suffix << ": " << misfit;
             EXPECT_FALSE(SaveWith(harness, dialog, name + suffix).empty());
             dialog->FindControl(CustomKeyDlg::kCloseButton)->PerformClick();
         });

@@ -10,6 +10,7 @@
 #include "ui/UiCall.h"
 
 #include "support/PageHarness.h"
+#include "support/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,9 @@ TEST_P(LightingMusic, TheMusicControlsSayWhenNoSoundOutputIsHeard)
     const Text said = notice->GetText();
     EXPECT_EQ(said, harness_.Texts().LoadText(lighting_texts::kNoSoundHeard));
     EXPECT_GT(said.size(), 10u);
+    for (const TextMisfit& misfit : FindTextMisfits(harness_.Window()))
+        ADD_FAILURE() << misfit;
+    harness_.Screenshot("lighting-sound-notice-" + std::to_string(GetParam()));
 
     // The notice belongs to the music controls.
     ChooseMode(kStaticMode);
