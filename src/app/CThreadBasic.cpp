@@ -12,6 +12,7 @@ bool CThreadBasic::StartWorker(std::chrono::milliseconds period, bool repeat)
     period_ = period;
     repeat_ = repeat;
     startTick_ = std::chrono::steady_clock::now();
+    stopSource_ = std::stop_source();
     {
         std::lock_guard guard(stopLock_);
         stopped_ = false;
@@ -24,6 +25,7 @@ bool CThreadBasic::StartWorker(std::chrono::milliseconds period, bool repeat)
 void CThreadBasic::RequestStop()
 {
     running_ = false;
+    stopSource_.request_stop();
     std::lock_guard guard(stopLock_);
     wake_.notify_all();
 }

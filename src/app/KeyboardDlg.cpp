@@ -8,6 +8,7 @@
 #include "app/MainWindowLayout.h"
 #include "app/ProductConfigApply.h"
 #include "app/SettingsIds.h"
+#include "base/StopToken.h"
 #include "base/Trace.h"
 #include "device/HidDeviceManager.h"
 #include "lighting/LightingIds.h"
@@ -41,7 +42,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -56,7 +56,11 @@ constexpr int32_t kSharedVendor = 0x1A2C;
 constexpr int32_t kSharedProduct = 0x7FFF;
 
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(33);
-constexpr int kWorkerStopWaitMs = 1000;
+// A stopped task ends within one report transfer; past this the close says
+// in the trace that it is still waiting for one.
+constexpr int kWorkerStopNoticeMs = 1000;
+// The keyboard settles after a task that closes the wait dialog.
+constexpr auto kSettleAfterTask = std::chrono::milliseconds(100);
 // Timers of the main window.
 namespace timers {
 constexpr int kSoftwareCheck = 200;
@@ -116,10 +120,9 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
 KeyboardDlg::~KeyboardDlg()
 {
     // The worker runs this object's task body: it must be gone before any
-    // member is. It may be waiting for a UI call, so keep serving them.
-    RequestStop();
-    while (!HasStopped())
-        WaitServingUiCalls([this] { return HasStopped(); }, 100);
+    // member is.
+    if (!HasStopped())
+        StopWorker(std::chrono::steady_clock::now());
     JoinWorker();
     // The wait dialog is a child window: it goes before the main window.
     wait_.DestroyWaitDialog();
@@ -385,18 +388,28 @@ void KeyboardDlg::NoteStoreFailure()
     }
 }
 
-void KeyboardDlg::StopWorker()
+void KeyboardDlg::StopWorker(std::chrono::steady_clock::time_point asked)
 {
-    if (!IsRunning())
-        return;
     RequestStop();
-    WaitServingUiCalls([this] { return HasStopped(); }, kWorkerStopWaitMs);
+    // The running task uses the window's controls, pages and stores until it
+    // returns, and it may be waiting for a UI call: serve them until the
+    // worker has ended, however long the task takes to reach a safe point.
+    if (!WaitServingUiCalls([this] { return HasStopped(); }, kWorkerStopNoticeMs)) {
+        Trace("worker", "still waiting for task %d to stop", tasks_.Front().value_or(0));
+        WaitServingUiCalls([this] { return HasStopped(); }, -1);
+    }
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    Trace("worker", "ended %lld ms after the stop request",
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
 }
 
 void KeyboardDlg::DestroyDialog()
 {
+    // The running task starts winding down while the pages stop.
+    const auto asked = std::chrono::steady_clock::now();
+    RequestStop();
     pages_.Stop();
-    StopWorker();
+    StopWorker(asked);
     wait_.DestroyWaitDialog();
     tray_.RemoveTrayIcon();
     {
@@ -441,7 +454,7 @@ void KeyboardDlg::TaskBody()
         entry->body();
     if (entry->closesWaitDialog) {
         wait_.CloseWaitDialog();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PauseUnlessStopped(StopToken(), kSettleAfterTask);
     }
     EnableWindow(true);
     tasks_.RemoveFront();
@@ -450,7 +463,7 @@ void KeyboardDlg::TaskBody()
 
 void KeyboardDlg::FactoryReset()
 {
-    KeyboardCommands commands(devices_, selection_.DeviceType(), selection_.DevicePosition());
+    KeyboardCommands commands(devices_, selection_.DeviceType(), selection_.DevicePosition(), StopToken());
     RunFactoryReset(commands, pages_.Refills());
 }
 

@@ -19,6 +19,7 @@
 #include "ui/MDialog.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +75,7 @@ public:
     void Queue(int32_t task) override { QueueTask(task); }
     bool IsIdle() const override { return IsWorkerIdle(); }
     void ShowWait() override;
+    std::stop_token TaskStopToken() const override { return StopToken(); }
 
     void QueueTask(int32_t task);
     bool IsTaskQueueEmpty() const { return tasks_.IsEmpty(); }
@@ -118,8 +120,9 @@ public:
     // The language selector's choice becomes the interface language.
     void SelectLanguage();
 
-    // The orderly close: stops the worker and destroys the window, which ends
-    // its modal loop.
+    // The orderly close: asks the running task to stop, waits until the
+    // worker has ended (serving its UI calls meanwhile), then destroys the
+    // window, which ends its modal loop. Nothing the task uses goes first.
     void DestroyDialog() override;
 
     // Ends the process at once (the close button's and the tray menu's exit,
@@ -169,7 +172,9 @@ private:
     void SetTooltip(int id, int textId);
     void SetHeaderControlsVisible(bool visible);
     void EndProcess();
-    void StopWorker();
+    // Requests the stop (again) and waits for the worker; `asked` is when the
+    // stop was first requested.
+    void StopWorker(std::chrono::steady_clock::time_point asked);
 
     AppContext& context_;
     HidDeviceManager& devices_;

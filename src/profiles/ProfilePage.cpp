@@ -495,6 +495,7 @@ void ProfilePage::ImportProfileEntry()
 void ProfilePage::UploadKeyMapTask()
 {
     const SelectionState selection = context_.selection.Get();
-    KeyboardCommands commands(context_.devices, selection.deviceType, selection.devicePosition);
+    KeyboardCommands commands(context_.devices, selection.deviceType, selection.devicePosition,
+                              context_.tasks.TaskStopToken());
     UploadKeyMap(context_.profiles, commands, selection.currentProfile, selection.fnLayer);
 }

@@ -44,4 +44,5 @@ enum class PackageOutcome {
 // archive when it opened as a zip archive) and starts its program. The
 // program gets its owner's execute bit first, since archives made on Windows
 // carry none. Ending the process is the caller's move, on ProgramStarted.
+// A stop request on the limits' token ends the unpacking and starts nothing.
 PackageOutcome DownloadPackage(const PackagePlan& plan, const PackageServices& services, const ProgressFn& progress);

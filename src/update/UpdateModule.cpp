@@ -30,7 +30,7 @@ constexpr int kSizeUnknownText = 1203;
 UpdateModule::UpdateModule(PageContext& context, Setup setup)
     : PageModule(context),
       setup_(std::move(setup)),
-      check_([this](const Text& url, Text& text) { return FetchText(url, text, setup_.http); })
+      check_([this](const Text& url, Text& text) { return FetchText(url, text, TaskHttpOptions()); })
 {
     setup_.http.abort = &abort_;
     if (setup_.userDataFolder.empty())
@@ -70,6 +70,13 @@ void UpdateModule::OnKeyboardSwitched()
 SoftwareInfo UpdateModule::Software() const
 {
     return setup_.software ? setup_.software() : SoftwareInfo{};
+}
+
+HttpOptions UpdateModule::TaskHttpOptions() const
+{
+    HttpOptions options = setup_.http;
+    options.stop = context_.tasks.TaskStopToken();
+    return options;
 }
 
 void UpdateModule::MarkButton(int id)
@@ -116,9 +123,10 @@ void UpdateModule::Download(PackageKind kind)
 
     PackageServices services;
     services.download = [this](const Text& url, const Text& path, const ProgressFn& progress) {
-        return DownloadFile(url, path, progress, setup_.http);
+        return DownloadFile(url, path, progress, TaskHttpOptions());
     };
     services.launch = [this](const Text& program) { return context_.shell.StartProgram(program); };
+    services.limits.stop = context_.tasks.TaskStopToken();
     const PackageOutcome outcome =
         DownloadPackage(plan, services, [this](int value) { progress_->SetProgress(value); });
 

@@ -59,6 +59,9 @@ private:
     void Download(PackageKind kind);
     void MarkButton(int id);
     SoftwareInfo Software() const;
+    // The transfer options of a worker task: the setup's, stopped by the
+    // worker's stop token.
+    HttpOptions TaskHttpOptions() const;
 
     Setup setup_;
     std::atomic<bool> abort_{false};
