@@ -36,6 +36,12 @@ bool CThreadBasic::HasStopped() const
     return stopped_;
 }
 
+std::chrono::steady_clock::time_point CThreadBasic::StoppedAt() const
+{
+    std::lock_guard guard(stopLock_);
+    return stoppedAt_;
+}
+
 bool CThreadBasic::WaitForStop(std::chrono::milliseconds timeout)
 {
     std::unique_lock guard(stopLock_);
@@ -61,5 +67,6 @@ void CThreadBasic::Loop()
     running_ = false;
     std::lock_guard guard(stopLock_);
     stopped_ = true;
+    stoppedAt_ = std::chrono::steady_clock::now();
     stopSignal_.notify_all();
 }

@@ -33,6 +33,8 @@ public:
 
     // True once the worker loop has ended (the stop event is signalled).
     bool HasStopped() const;
+    // When the worker loop last ended (for the close's trace).
+    std::chrono::steady_clock::time_point StoppedAt() const;
 
     // Waits for the stop event at most `timeout`; true when it came.
     bool WaitForStop(std::chrono::milliseconds timeout);
@@ -61,6 +63,7 @@ private:
     mutable std::mutex stopLock_;
     std::condition_variable stopSignal_;
     bool stopped_ = true;
+    std::chrono::steady_clock::time_point stoppedAt_{};
     // Wakes the period sleep early when the worker is told to stop.
     std::condition_variable wake_;
 

@@ -122,7 +122,7 @@ KeyboardDlg::~KeyboardDlg()
     // The worker runs this object's task body: it must be gone before any
     // member is.
     if (!HasStopped())
-        StopWorker(std::chrono::steady_clock::now());
+        StopWorker();
     JoinWorker();
     // The wait dialog is a child window: it goes before the main window.
     wait_.DestroyWaitDialog();
@@ -388,8 +388,9 @@ void KeyboardDlg::NoteStoreFailure()
     }
 }
 
-void KeyboardDlg::StopWorker(std::chrono::steady_clock::time_point asked)
+void KeyboardDlg::StopWorker()
 {
+    const auto asked = std::chrono::steady_clock::now();
     RequestStop();
     // The running task uses the window's controls, pages and stores until it
     // returns, and it may be waiting for a UI call: serve them until the
@@ -398,18 +399,18 @@ void KeyboardDlg::StopWorker(std::chrono::steady_clock::time_point asked)
         Trace("worker", "still waiting for task %d to stop", tasks_.Front().value_or(0));
         WaitServingUiCalls([this] { return HasStopped(); }, -1);
     }
-    const auto waited = std::chrono::steady_clock::now() - asked;
+    // A worker that ended before the request (or was never started) took no time.
+    const auto waited = std::max(StoppedAt() - asked, std::chrono::steady_clock::duration::zero());
     Trace("worker", "ended %lld ms after the stop request",
           static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
 }
 
 void KeyboardDlg::DestroyDialog()
 {
-    // The running task starts winding down while the pages stop.
-    const auto asked = std::chrono::steady_clock::now();
-    RequestStop();
+    // The worker first: its task uses the pages, and a page that is
+    // stopping may not serve the UI calls the task waits for.
+    StopWorker();
     pages_.Stop();
-    StopWorker(asked);
     wait_.DestroyWaitDialog();
     tray_.RemoveTrayIcon();
     {

@@ -19,7 +19,6 @@
 #include "ui/MDialog.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,9 +171,8 @@ private:
     void SetTooltip(int id, int textId);
     void SetHeaderControlsVisible(bool visible);
     void EndProcess();
-    // Requests the stop (again) and waits for the worker; `asked` is when the
-    // stop was first requested.
-    void StopWorker(std::chrono::steady_clock::time_point asked);
+    // Requests the stop and waits until the worker has ended.
+    void StopWorker();
 
     AppContext& context_;
     HidDeviceManager& devices_;
