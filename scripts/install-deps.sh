@@ -15,6 +15,7 @@ packages=(
   libxml2-utils
   dbus x11-utils qt6-wayland libwayland-dev wayland-protocols weston sway
   python3-dbusmock
+  qt6-translations-l10n
 )
 
 sudo_cmd=()

@@ -21,6 +21,7 @@
 #include "profiles/ProfileIds.h"
 #include "protocol/FactoryReset.h"
 #include "protocol/KeyboardCommands.h"
+#include "shell/DisplayName.h"
 #include "shell/AuxiliaryWindows.h"
 #include "shell/CUIMessageBox.h"
 #include "shell/TaskIds.h"
@@ -112,6 +113,7 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
 {
     if (compose)
         compose(pages_, pageContext_);
+    pages_.Links().profileMadeCurrent = [this] { ShowProfileInTray(); };
     DeclareOwnRoutes();
     RegisterOwnTasks();
     pages_.Declare(routes_, taskTable_);
@@ -222,6 +224,7 @@ void KeyboardDlg::SetLastChange(int32_t change, int32_t deviceType)
 bool KeyboardDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
+    qtTexts_.Apply(context_.languageId);
 
     if (!context_.lightFrames.OpenLightFrames(GetModuleFolder()))
         Trace("light frames", "the effect previews cannot be read from %s", TextToUtf8(GetModuleFolder()).c_str());
@@ -354,6 +357,13 @@ void KeyboardDlg::OnTimer(int id)
         QueueTask(tasks::kFirmwareCheck);
     } else if (id == timers::kAccessRefusedNotice) {
         KillTimer(timers::kAccessRefusedNotice);
+        // A keyboard being plugged in can refuse a refresh while udev still
+        // prepares its nodes: only a refusal that lasts is explained, and a
+        // keyboard that opens now is taken into the list instead.
+        if (!devices_.AccessStillRefused()) {
+            QueueTask(tasks::kArrivalRefresh);
+            return;
+        }
         ShowMessageBox(this, texts_.LoadText(63), texts_.LoadText(62), CUIMessageBox::kStyleOneButton, texts_);
     } else if (id == timers::kStoreNotice) {
         KillTimer(timers::kStoreNotice);
@@ -722,6 +732,17 @@ void KeyboardDlg::RefreshTexts()
     RefreshSettingsPageTexts(*this, texts_);
     tray_.RefreshTexts();
     pages_.RefreshTexts();
+    qtTexts_.Apply(context_.languageId);
+}
+
+void KeyboardDlg::ShowProfileInTray()
+{
+    Text name;
+    const int32_t profile = selection_.CurrentProfile();
+    if (profile > 0 && context_.profiles.GetProfileName(profile, name))
+        tray_.SetDetail(DisplayProfileName(name, context_.languageId, texts_.LoadText(65)));
+    else
+        tray_.SetDetail({});
 }
 
 void KeyboardDlg::SettingsReset()

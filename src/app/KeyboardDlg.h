@@ -16,6 +16,7 @@
 #include "definitions/KeyboardEntry.h"
 #include "definitions/ProductConfig.h"
 #include "definitions/LayoutDefinition.h"
+#include "ui/QtTranslations.h"
 #include "ui/MDialog.h"
 
 #include <atomic>
@@ -173,10 +174,13 @@ private:
     void EndProcess();
     // Requests the stop and waits until the worker has ended.
     void StopWorker();
+    // The tray icon's tip names the profile the keyboard works with.
+    void ShowProfileInTray();
 
     AppContext& context_;
     HidDeviceManager& devices_;
     TextCatalogue texts_;
+    QtTranslations qtTexts_;
     TrayIcon tray_;
     CloseBehaviour close_;
     WaitDialogHolder wait_;

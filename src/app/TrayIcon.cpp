@@ -69,7 +69,7 @@ void TrayIcon::AddTrayIcon(const Text& iconFile)
         if (image.pixmap(32).isNull())
             image = DrawnIcon();
         icon_ = std::make_unique<QSystemTrayIcon>(image);
-        icon_->setToolTip(ToQString(kProductName));
+        icon_->setToolTip(ToQString(GetTip()));
         icon_->setContextMenu(menu_.get());
         QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
             switch (reason) {
@@ -151,5 +151,19 @@ void TrayIcon::ChooseCommand(WParam command)
                 return;
             }
         }
+    });
+}
+
+Text TrayIcon::GetTip() const
+{
+    return detail_.empty() ? Text(kProductName) : Text(kProductName) + u" \u2013 " + detail_;
+}
+
+void TrayIcon::SetDetail(const Text& detail)
+{
+    UiCall([&] {
+        detail_ = detail;
+        if (icon_)
+            icon_->setToolTip(ToQString(GetTip()));
     });
 }

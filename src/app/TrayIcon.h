@@ -52,6 +52,10 @@ public:
 
     // Takes over the texts of the current language.
     void RefreshTexts();
+    // A second part of the tip after the product name (the current profile);
+    // empty for the name alone.
+    void SetDetail(const Text& detail);
+    Text GetTip() const;
 
     // The menu, open or not; its actions carry the commands as data.
     QMenu* GetMenu() const { return menu_.get(); }
@@ -66,4 +70,5 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     bool present_ = false;
+    Text detail_;
 };

@@ -19,9 +19,12 @@ int ReadUnlessCancelled(int fd, int cancelFd, std::span<uint8_t> data, int timeo
     if (ready == 0)
         return 0;
     if ((fds[0].revents & POLLIN) == 0)
-        return -1; // POLLHUP or POLLERR without data
+        return kHidInterfaceGone; // POLLHUP or POLLERR without data
     const ssize_t count = ::read(fd, data.data(), data.size());
     if (count < 0)
-        return errno == EAGAIN || errno == EINTR ? 0 : -1;
+        return errno == EAGAIN || errno == EINTR ? 0 : kHidInterfaceGone;
+    // End of file: the writer of a pipe is gone, which a device node never says.
+    if (count == 0)
+        return kHidInterfaceGone;
     return static_cast<int>(count);
 }

@@ -45,8 +45,8 @@ bool EmulatedHidTransport::SetPlugged(std::string_view name, bool plugged)
     keyboard->SetPlugged(plugged);
     std::lock_guard lock(listenerMutex_);
     if (listener_ != nullptr)
-        for (const HidInterfaceInfo& info : keyboard->Interfaces())
-            listener_->OnDeviceNotification(plugged ? DeviceChange::Arrival : DeviceChange::Removal, info.path);
+        for (const Text& path : keyboard->NodePaths())
+            listener_->OnDeviceNotification(plugged ? DeviceChange::Arrival : DeviceChange::Removal, path);
     return true;
 }
 

@@ -12,7 +12,7 @@
 
 // A transport whose devices are emulated keyboards. It lists the interfaces of
 // the plugged keyboards and raises an arrival or removal notification per
-// interface when one is plugged or unplugged, as the system does for a real
+// native node when one is plugged or unplugged, as the system does for a real
 // keyboard. All keyboards write to one report log. Thread-safe.
 class EmulatedHidTransport : public HidTransport, public DeviceNotificationSource {
 public:

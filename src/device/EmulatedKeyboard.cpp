@@ -55,8 +55,24 @@ EmulatedKeyboard::EmulatedKeyboard(const EmulatedKeyboardSetup& setup, int seria
     add(Role::Keyboard, 0x0001, 0x0006);
     for (int i = 0; i < setup_.commandInterfaces; ++i)
         add(Role::Command, 0xFF01, 0x0001);
-    if (setup_.requestInterface)
+    if (setup_.requestInterface) {
         add(Role::Request, 0xFFFF, 0x0001);
+        if (setup_.sharedNode && setup_.commandInterfaces > 0) {
+            HidInterfaceInfo& request = interfaces_.back();
+            const HidInterfaceInfo& command = interfaces_[1];
+            request.path = command.path;
+            request.interfaceNumber = command.interfaceNumber;
+        }
+    }
+}
+
+std::vector<Text> EmulatedKeyboard::NodePaths() const
+{
+    std::vector<Text> paths;
+    for (const HidInterfaceInfo& info : interfaces_)
+        if (std::find(paths.begin(), paths.end(), info.path) == paths.end())
+            paths.push_back(info.path);
+    return paths;
 }
 
 KeyboardState EmulatedKeyboard::State() const
@@ -99,10 +115,24 @@ HidOpenResult EmulatedKeyboard::Open(size_t interfaceIndex)
         return {HidOpenStatus::NotFound, nullptr};
     if (faults_.refuseOpen)
         return {HidOpenStatus::PermissionDenied, nullptr};
+    if (roles_[interfaceIndex] == Role::Command && faults_.refusedCommandOpens > 0) {
+        --faults_.refusedCommandOpens;
+        return {HidOpenStatus::PermissionDenied, nullptr};
+    }
+    // A handle is on a node: it takes commands when a command collection is
+    // on that node and reads requests when the request collection is.
+    bool command = false;
+    bool request = false;
+    for (size_t i = 0; i < interfaces_.size(); ++i) {
+        if (interfaces_[i].path != interfaces_[interfaceIndex].path)
+            continue;
+        command = command || roles_[i] == Role::Command;
+        request = request || roles_[i] == Role::Request;
+    }
     const int reader = nextReader_++;
-    readers_[reader].request = roles_[interfaceIndex] == Role::Request;
-    return {HidOpenStatus::Opened,
-            std::make_unique<Connection>(shared_from_this(), roles_[interfaceIndex], plugGeneration_, reader)};
+    readers_[reader].request = request;
+    const Role role = command ? Role::Command : roles_[interfaceIndex];
+    return {HidOpenStatus::Opened, std::make_unique<Connection>(shared_from_this(), role, plugGeneration_, reader)};
 }
 
 bool EmulatedKeyboard::AliveLocked(uint64_t generation) const
@@ -162,7 +192,9 @@ int EmulatedKeyboard::GetFeature(uint64_t generation, Role role, std::span<uint8
         --faults_.foreignVersionReplies;
         reply[0] = 0x00;
     }
-    const size_t count = std::min(data.size(), reply.size());
+    size_t count = std::min(data.size(), reply.size());
+    if (faults_.versionReplyLength > 0)
+        count = std::min(count, static_cast<size_t>(faults_.versionReplyLength));
     std::copy_n(reply.begin(), count, data.begin());
     log_->Add(setup_.name, ReportDirection::FeatureGet, false, data.first(count));
     return static_cast<int>(count);
@@ -177,8 +209,10 @@ int EmulatedKeyboard::Read(uint64_t generation, int reader, std::span<uint8_t> d
     Reader& state = found->second;
     const auto ready = [&] { return !AliveLocked(generation) || state.cancelled || !state.pending.empty(); };
     inputArrived_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready);
-    if (!AliveLocked(generation) || state.cancelled)
+    if (state.cancelled)
         return -1;
+    if (!AliveLocked(generation))
+        return kHidInterfaceGone;
     if (state.pending.empty())
         return 0;
     const std::vector<uint8_t> report = std::move(state.pending.front());
@@ -215,7 +249,7 @@ bool EmulatedKeyboard::SendInputReport(std::span<const uint8_t> report)
         return false;
     log_->Add(setup_.name, ReportDirection::Input, false, report);
     for (auto& [id, reader] : readers_)
-        if (reader.request)
+        if (reader.request && reader.pending.size() < kInputQueueLength)
             reader.pending.emplace_back(report.begin(), report.end());
     inputArrived_.notify_all();
     return true;

@@ -26,6 +26,12 @@ struct EmulatedKeyboardSetup {
     // text, as some buses report them.
     bool idsInPaths = true;
     bool plugged = true; // present from the start (no arrival is raised for it)
+    // true: the first command collection and the request collection are two
+    // top-level collections of one report descriptor, so they share one
+    // native node (one USB interface): each is listed, one handle on the node
+    // takes commands and reads requests, and plugging raises one notification
+    // for the node.
+    bool sharedNode = false;
 };
 
 // Faults to inject; each count is used up by the transfers it makes fail.
@@ -36,16 +42,27 @@ struct EmulatedFaults {
     int answeredGetsBeforeFailures = 0; // ...after this many were answered
     int foreignVersionReplies = 0; // version replies whose byte 0 is 0, not 7
     bool refuseOpen = false;       // opening reports PermissionDenied
+    // When above 0, version replies are this many bytes long: the keyboard
+    // returns only those and the rest of the caller's buffer stays as it was,
+    // as the system does with a short reply.
+    int versionReplyLength = 0;
+    // Opens of a command interface that report PermissionDenied before one
+    // succeeds, as a node does while udev is still preparing it.
+    int refusedCommandOpens = 0;
 };
 
 // An in-process keyboard with the interfaces of the real one: a boot keyboard
 // interface (usage page 1, usage 6), the command interface (0xFF01/1) and the
 // request interface (0xFFFF/1). Commands are decoded into KeyboardState by its
 // firmware; every report is logged. Handles opened before an unplug stay dead
-// after the keyboard comes back, as real ones do. Made by EmulatedHidTransport,
+// after the keyboard comes back, as real ones do. As on hidraw, a handle keeps
+// the input reports sent from the moment it was opened, at most
+// kInputQueueLength of them (later ones are lost until it reads). Made by EmulatedHidTransport,
 // which owns it through a shared pointer as its open handles do. Thread-safe.
 class EmulatedKeyboard : public std::enable_shared_from_this<EmulatedKeyboard> {
 public:
+    static constexpr size_t kInputQueueLength = 64;
+
     // serial makes the native nodes unique among the transport's keyboards.
     EmulatedKeyboard(const EmulatedKeyboardSetup& setup, int serial, std::shared_ptr<EmulatorReportLog> log);
 
@@ -53,6 +70,8 @@ public:
     const EmulatedKeyboardSetup& Setup() const { return setup_; }
     // Every interface the keyboard has, whether it is plugged in or not.
     const std::vector<HidInterfaceInfo>& Interfaces() const { return interfaces_; }
+    // The distinct paths of those interfaces (one per native node).
+    std::vector<Text> NodePaths() const;
 
     KeyboardState State() const;
     std::vector<LoggedReport> Log() const;

@@ -146,6 +146,24 @@ std::vector<UnopenedInterface> HidDeviceManager::UnopenedInterfaces() const
     return unopened_;
 }
 
+bool HidDeviceManager::AccessStillRefused() const
+{
+    std::vector<UnopenedInterface> refused;
+    std::shared_ptr<HidTransport> transport;
+    {
+        std::lock_guard lock(mutex_);
+        transport = transport_;
+        for (const UnopenedInterface& unopened : unopened_)
+            if (unopened.status == HidOpenStatus::PermissionDenied)
+                refused.push_back(unopened);
+    }
+    // The list lock is not held: an open may wait a moment for udev, and a
+    // transfer must not wait for that.
+    return transport && std::any_of(refused.begin(), refused.end(), [&](const UnopenedInterface& unopened) {
+               return transport->Open(unopened.path).status == HidOpenStatus::PermissionDenied;
+           });
+}
+
 const AcceptedDevice* HidDeviceManager::AcceptedRowFor(uint16_t vendorId, uint16_t productId) const
 {
     for (const AcceptedDevice& row : accepted_)
@@ -206,12 +224,17 @@ bool HidDeviceManager::QueryFirmwareVersion(int32_t& version, int position)
     if (connection == nullptr)
         return false;
     std::array<uint8_t, kReportBlockSize> reply = request;
-    if (connection->GetFeatureReport(reply) < 0)
+    // The system copies back only the bytes the keyboard returned; the rest of
+    // a short reply is still the request (07 02 …), not a version.
+    const auto getWholeReply = [&] {
+        return connection->GetFeatureReport(reply) == static_cast<int>(reply.size());
+    };
+    if (!getWholeReply())
         return false;
     if (reply[0] != kVersionReportId) {
         std::this_thread::sleep_for(kPacing);
         reply = request;
-        if (connection->GetFeatureReport(reply) < 0)
+        if (!getWholeReply())
             return false;
     }
     version = reply[1] * 256 + reply[2];

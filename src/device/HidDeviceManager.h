@@ -69,6 +69,11 @@ public:
     bool IsOpen() const;
     // Accepted command interfaces that the last refresh could not open.
     std::vector<UnopenedInterface> UnopenedInterfaces() const;
+    // Tries the interfaces that the last refresh found refused once more
+    // (closing them again); true when one of them still refuses this user.
+    // Asked before the user is told to install the device rule, since a
+    // keyboard being plugged in can refuse a refresh for a moment.
+    bool AccessStillRefused() const;
 
     // Waits 32 ms (the keyboard's pacing between commands), then sends the block
     // as a 64-byte feature report; block[0] is the report id. Callers treat the
@@ -82,9 +87,10 @@ public:
     // transfers nothing is repeated once after 32 ms; true when the last write
     // transferred something.
     bool WriteOutputReport(ReportBlock block, int position);
-    // Asks for the firmware version (feature report 7). On a reply, writes
-    // version = byte 1 * 256 + byte 2 (binary-coded decimal digits: 0x0205 is
-    // version 205) and returns true; otherwise leaves version untouched.
+    // Asks for the firmware version (feature report 7). On a whole 64-byte
+    // reply, writes version = byte 1 * 256 + byte 2 (binary-coded decimal
+    // digits: 0x0205 is version 205) and returns true; otherwise (no reply, a
+    // short one) leaves version untouched.
     bool QueryFirmwareVersion(int32_t& version, int position);
 
 private:

@@ -20,6 +20,11 @@ struct HidInterfaceInfo {
     int32_t interfaceNumber = -1; // -1 when the bus has no interface numbers
 };
 
+// Read's result once the interface is gone for good (the keyboard was pulled
+// out, its node hung up): no later read on that connection can succeed, so the
+// reader stops instead of trying again.
+inline constexpr int kHidInterfaceGone = -2;
+
 // An open interface; closed when the object is destroyed. Every operation
 // returns the number of bytes transferred, or -1 on failure (for example when
 // the keyboard was pulled out after it was opened).
@@ -34,7 +39,9 @@ public:
     // Feature report from the device; data[0] names the report id on entry and
     // holds it again on return.
     virtual int GetFeatureReport(std::span<uint8_t> data) = 0;
-    // One input report, waiting at most timeoutMs; 0 when none arrived in time.
+    // One input report, waiting at most timeoutMs; 0 when none arrived in
+    // time, kHidInterfaceGone when the interface is gone. Input reports are
+    // kept for the connection from the moment it was opened.
     virtual int Read(std::span<uint8_t> data, int timeoutMs) = 0;
     // Ends reading for good: a Read waiting on another thread returns -1 at
     // once, and so does every later Read. Lets the owner of a reading thread

@@ -123,10 +123,13 @@ void PresenceMonitor::Run(Connection& connection)
         const char* devicePath = udev_device_get_devpath(device);
         const char* node = udev_device_get_devnode(device);
         const std::string_view what = action != nullptr ? action : "";
-        if ((what == "add" || what == "remove") && devicePath != nullptr) {
+        // A "change" is how udev announces a node again after its rules were
+        // reloaded (a newly installed rule may have just given us access), so
+        // it counts as an arrival.
+        if ((what == "add" || what == "change" || what == "remove") && devicePath != nullptr) {
             const Text path = InterfacePathFromSysfs(devicePath, node != nullptr ? node : devicePath);
             Trace("presence", "%s %s", action, TextToUtf8(path).c_str());
-            Deliver(what == "add" ? DeviceChange::Arrival : DeviceChange::Removal, path);
+            Deliver(what == "remove" ? DeviceChange::Removal : DeviceChange::Arrival, path);
         }
         udev_device_unref(device);
     }

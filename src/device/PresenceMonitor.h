@@ -7,8 +7,9 @@
 #include <string>
 #include <thread>
 
-// Raises a device notification for every HID interface that appears or goes
-// away, from a libudev monitor on the hidraw subsystem running on its own
+// Raises a device notification for every HID interface that appears, is
+// announced again ("change", as after a rule reload) or goes away, from a
+// libudev monitor on the hidraw subsystem running on its own
 // thread. Interface names have the form of InterfacePath.h, built from the
 // sysfs device path, so removals carry the ids as arrivals do.
 //

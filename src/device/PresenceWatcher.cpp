@@ -158,6 +158,12 @@ void PresenceWatcher::ReadLoop(HidConnection& connection)
                 onRequest_(deviceType_, report[2]);
             continue;
         }
+        if (count == kHidInterfaceGone) {
+            // Pulled out: nothing more will come until the next Open finds the
+            // keyboard again.
+            Trace("presence", "the request interface is gone");
+            return;
+        }
         if (count == 0) {
             Trace("presence", "no request within %d ms", kReadTimeoutMs);
         } else if (!failing) {

@@ -15,7 +15,8 @@
 // interface and calls back with (device type, action id) for each one.
 //
 // The thread reads with a time-out of 3 s and pauses 10 ms after a failed or
-// empty read. Open and Stop never wait for a read: the read in progress is
+// empty read; once the interface is gone (the keyboard was pulled out) it
+// waits for the next Open. Open and Stop never wait for a read: the read in progress is
 // cancelled and the thread ends or reopens at once, so the window that owns
 // the watcher never freezes on a plug or at the close.
 //
@@ -47,7 +48,7 @@ public:
 
 private:
     void Run();
-    // Reads until quit or reopen is asked for.
+    // Reads until quit or reopen is asked for, or the interface is gone.
     void ReadLoop(HidConnection& connection);
     std::unique_ptr<HidConnection> FindRequestInterface() const;
     bool InterruptedLocked() const { return quit_ || reopen_; }

@@ -37,9 +37,9 @@ bool KeyActions::Fits(int32_t profile, int32_t layer, int32_t kind)
     return AssignmentFits(List(profile, layer), kind);
 }
 
-int KeyActions::AddOtherData(const Text& description, const Text& parameter, int32_t kind)
+OtherKeySave KeyActions::SaveOther(const KeyAction& action, const Text& description, const Text& parameter)
 {
-    return db_.AddKeyOtherData(description, parameter, kind);
+    return db_.SaveOtherKeyAction(action, description, parameter);
 }
 
 KeyOtherData KeyActions::OtherData(int32_t id)

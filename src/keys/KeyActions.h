@@ -24,9 +24,9 @@ public:
     // Whether one more assignment of the kind fits into the layer's limits.
     bool Fits(int32_t profile, int32_t layer, int32_t kind);
 
-    // The id of the new row (greater than 0), or 0: then no assignment may
-    // refer to it.
-    int AddOtherData(const Text& description, const Text& parameter, int32_t kind);
+    // Assigns the key to a PC-side action (kinds 8..11), reusing the row of an
+    // identical action or one no key refers to; see ProfileDatabase.
+    OtherKeySave SaveOther(const KeyAction& action, const Text& description, const Text& parameter);
     // A record of type 0 when the id has no row.
     KeyOtherData OtherData(int32_t id);
 

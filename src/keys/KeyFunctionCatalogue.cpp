@@ -5,14 +5,13 @@
 
 namespace {
 
-// Language texts of the group names and the mouse buttons.
+// Language texts of the group names.
 constexpr int kGroupLetters = 441;
 constexpr int kGroupFunctionKeys = 442;
 constexpr int kGroupNavigation = 443;
 constexpr int kGroupModifiers = 444;
 constexpr int kGroupNumericPad = 445;
 constexpr int kGroupMedia = 446;
-constexpr int kGroupMouse = 447;
 
 constexpr MediaFunctionText kMediaTexts[] = {
     {232, 272}, {233, 235}, {234, 234}, {235, 236}, {236, 231}, {237, 232},
@@ -20,14 +19,11 @@ constexpr MediaFunctionText kMediaTexts[] = {
     {244, 277}, {245, 275}, {246, 274}, {247, 279}, {248, 278}, {249, 252},
 };
 
+constexpr int32_t kFirstMediaCode = 232;
+
 // Media first as people use them: playback, volume, then the applications.
 constexpr int32_t kMediaOrder[] = {238, 236, 237, 239, 234, 233, 235, 232, 240, 242, 249,
                                    241, 243, 244, 246, 245, 247, 248};
-
-constexpr MediaFunctionText kMouseTexts[] = {
-    {kMouseLeftCode, 451}, {kMouseRightCode, 452}, {kMouseMiddleCode, 453},
-    {kMouseBackCode, 454}, {kMouseForwardCode, 455},
-};
 
 KeyFunctionItem Usage(int32_t usage, TextView prefix = {})
 {
@@ -85,11 +81,6 @@ std::vector<KeyFunctionGroup> Build()
         }
     }
     groups.push_back(std::move(media));
-
-    KeyFunctionGroup mouse{kGroupMouse, {}};
-    for (const MediaFunctionText& m : kMouseTexts)
-        mouse.items.push_back(KeyFunctionItem{m.code, 0, 0, {}, m.text});
-    groups.push_back(std::move(mouse));
     return groups;
 }
 
@@ -104,4 +95,15 @@ const std::vector<KeyFunctionGroup>& KeyFunctionCatalogue()
 {
     static const std::vector<KeyFunctionGroup> catalogue = Build();
     return catalogue;
+}
+
+bool IsKnownFunctionCode(int32_t code)
+{
+    if (code > 0 && code < kFirstMediaCode && !UsageLabel(code).empty())
+        return true;
+    for (const KeyFunctionGroup& group : KeyFunctionCatalogue())
+        for (const KeyFunctionItem& item : group.items)
+            if (item.value == code)
+                return true;
+    return false;
 }

@@ -8,10 +8,10 @@
 
 // The functions the key page's picker offers, grouped the way people look for
 // a key: letters and symbols, function keys, navigation and editing,
-// modifiers, numeric pad, media and applications, mouse buttons. A picked
+// modifiers, numeric pad, media and applications. A picked
 // item becomes a key function assignment (kind 2, or 12 from code 500 on).
 struct KeyFunctionItem {
-    int32_t value = 0;  // function code: a HID usage, 175 (Fn), a media code or a mouse code
+    int32_t value = 0;  // function code: a HID usage, 175 (Fn), or a media code
     int32_t value2 = 0;
     int32_t value3 = 0;
     Text label;         // fixed label; empty when labelText names it
@@ -31,13 +31,10 @@ struct MediaFunctionText {
 };
 std::span<const MediaFunctionText> MediaFunctionTexts();
 
-// Mouse buttons: the keyboard takes them as value bytes 0xFA..0xFE, which no
-// key usage or media code uses, so their codes are 506..510 (kind 12).
-inline constexpr int32_t kMouseLeftCode = 506;
-inline constexpr int32_t kMouseRightCode = 507;
-inline constexpr int32_t kMouseMiddleCode = 508;
-inline constexpr int32_t kMouseBackCode = 509;
-inline constexpr int32_t kMouseForwardCode = 510;
+// Whether the keyboard knows the function code: the picker offers it, or it
+// is a key usage with a label. Stored codes outside (from an older version or
+// a profile file) are shown as unknown functions.
+bool IsKnownFunctionCode(int32_t code);
 
 // Every group in the picker's order. Labels of items with a labelText are
 // left empty: the caller loads them in the interface language.

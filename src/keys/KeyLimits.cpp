@@ -7,8 +7,16 @@
 KeyLimitGroup LimitGroupOf(int32_t kind)
 {
     switch (kind) {
+    // Everything but macros and shortcuts travels in the remap table.
+    case kKeyDisabled:
     case kKeyFunction:
     case kKeyFunctionHigh:
+    case kKeyListChoice:
+    case kKeyMultimedia:
+    case kKeyLaunchProgram:
+    case kKeyOpenWebPage:
+    case kKeyPasteText:
+    case kKeySwitchProfile:
         return KeyLimitGroup::Functions;
     case kKeyMacro:
     case kKeyShortcut:

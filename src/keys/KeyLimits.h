@@ -7,7 +7,7 @@
 // The limit group an assignment counts against.
 enum class KeyLimitGroup {
     None,      // no limit
-    Functions, // kinds 2 and 12: the remap table
+    Functions, // every kind but 3 and 7: the twelve places of the remap table
     MacroSlots // kinds 3 and 7: the macro slots
 };
 

@@ -1,6 +1,7 @@
 #include "keys/KeyPage.h"
 
 #include "keys/CustomKeyDlg.h"
+#include "store/ProfileDatabase.h"
 #include "keys/KeyActionKinds.h"
 #include "keys/KeyActions.h"
 #include "keys/KeyFunctionCatalogue.h"
@@ -28,6 +29,8 @@ using namespace key_page_ids;
 namespace {
 
 constexpr int kTextRestoreDefault = 201;
+constexpr int kTextDisabled = 202;
+constexpr int kTextDisableKey = 460;
 constexpr int kTextMacro = 206;
 constexpr int kTextShortcut = 209;
 constexpr int kTextLimitMacros = 363;
@@ -36,12 +39,40 @@ constexpr int kTextNoKey = 365;
 constexpr int kTextNoKeyCaption = 366;
 constexpr int kTextLimitFunctions = 367;
 constexpr int kTextLimitFunctionsCaption = 368;
+constexpr int kTextSwitchProfile = 214;
+constexpr int kTextNoOtherProfile = 472;
 
 constexpr uint32_t kNoKey = KeyboardCtrl::kNoKey;
 
 bool IsFunctionKind(int32_t kind)
 {
     return kind == kKeyFunction || kind == kKeyFunctionHigh;
+}
+
+// The key menu's entries after restore, macro and shortcut: the PC-side
+// actions, each with its dialog mode, then disabling the key.
+struct ActionEntry {
+    int command;
+    int text;
+    int32_t mode;
+};
+constexpr ActionEntry kActionEntries[] = {
+    {kMenuLaunchProgram, 210, CustomKeyDlg::kProgramMode},
+    {kMenuOpenWebPage, 211, CustomKeyDlg::kWebMode},
+    {kMenuPasteText, 212, CustomKeyDlg::kTextMode},
+    {kMenuSwitchProfile, 214, CustomKeyDlg::kProfileMode},
+};
+
+int32_t DialogModeOf(int command)
+{
+    if (command == kMenuAssignMacro)
+        return CustomKeyDlg::kMacroMode;
+    if (command == kMenuAssignShortcut)
+        return CustomKeyDlg::kShortcutMode;
+    for (const ActionEntry& entry : kActionEntries)
+        if (entry.command == command)
+            return entry.mode;
+    return 0;
 }
 
 } // namespace
@@ -229,6 +260,9 @@ void KeyPage::OnKeyRightClick(int x, int y)
     menu_->AddItem(context_.texts.LoadText(kTextRestoreDefault), kMenuRestoreDefault);
     menu_->AddItem(context_.texts.LoadText(kTextMacro), kMenuAssignMacro);
     menu_->AddItem(context_.texts.LoadText(kTextShortcut), kMenuAssignShortcut);
+    for (const ActionEntry& entry : kActionEntries)
+        menu_->AddItem(context_.texts.LoadText(entry.text), entry.command);
+    menu_->AddItem(context_.texts.LoadText(kTextDisableKey), kMenuDisableKey);
     QPoint at(x, y);
     if (QWidget* widget = picture ? picture->GetWidget() : nullptr)
         at = widget->mapToGlobal(at);
@@ -243,11 +277,31 @@ void KeyPage::OnMenuCommand(int command)
         ClearPickerMark();
         return;
     }
-    if (command != kMenuAssignMacro && command != kMenuAssignShortcut)
+    if (command == kMenuDisableKey) {
+        if (!KeyActions(context_.profiles).Fits(selection.currentProfile, selection.fnLayer, kKeyDisabled)) {
+            Tell(kTextLimitFunctions, kTextLimitFunctionsCaption);
+            return;
+        }
+        KeyAction record;
+        record.macro_type = kKeyDisabled;
+        record.macro_value = 1;
+        record.macro_desc = context_.texts.LoadText(kTextDisabled);
+        SaveAssignment(record);
         return;
-    const int32_t mode = command == kMenuAssignMacro ? CustomKeyDlg::kMacroMode : CustomKeyDlg::kShortcutMode;
+    }
+    const int32_t mode = DialogModeOf(command);
+    if (mode == 0)
+        return;
+    const bool macroSlot = mode == CustomKeyDlg::kMacroMode || mode == CustomKeyDlg::kShortcutMode;
     if (!KeyActions(context_.profiles).Fits(selection.currentProfile, selection.fnLayer, mode)) {
-        Tell(kTextLimitMacros, kTextLimitMacrosCaption);
+        if (macroSlot)
+            Tell(kTextLimitMacros, kTextLimitMacrosCaption);
+        else
+            Tell(kTextLimitFunctions, kTextLimitFunctionsCaption);
+        return;
+    }
+    if (mode == CustomKeyDlg::kProfileMode && !HasOtherProfile(selection.currentProfile)) {
+        Tell(kTextNoOtherProfile, kTextSwitchProfile);
         return;
     }
     const int result =
@@ -259,6 +313,16 @@ void KeyPage::OnMenuCommand(int command)
     // The dialog stored the assignment.
     PageLinks::Call(context_.links.showProfileKeys);
     Upload();
+}
+
+bool KeyPage::HasOtherProfile(int32_t current) const
+{
+    std::vector<ProfileInfo> profiles;
+    context_.profiles.ListProfiles(profiles);
+    for (const ProfileInfo& profile : profiles)
+        if (profile.profile != current)
+            return true;
+    return false;
 }
 
 void KeyPage::OnFunctionPicked()

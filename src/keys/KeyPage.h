@@ -12,15 +12,16 @@ class MenuWnd;
 
 // The key page: the keyboard picture and the function picker under it. A
 // click selects a key; a picked function, or a command of the key's menu
-// (restore default, macro, shortcut), becomes the key's assignment in the
+// (restore default, macro, shortcut, program, web page, text, profile switch,
+// disable), becomes the key's assignment in the
 // current profile at once, its mark and tip follow, and the key map goes to
 // the keyboard (task 6, run by the profile page).
 class KeyPage final : public PageModule {
 public:
     // A notice: message and caption text ids.
     using Notice = std::function<void(int messageText, int captionText)>;
-    // Runs the custom key dialog for (key, profile, mode 3 or 7); 1 when it
-    // stored an assignment.
+    // Runs the custom key dialog for (key, profile, mode: the kind it
+    // assigns, 3 or 7..11); 1 when it stored an assignment.
     using KeyDialog = std::function<int(int32_t keyCode, int32_t profile, int32_t mode)>;
 
     explicit KeyPage(PageContext& context);
@@ -53,6 +54,7 @@ private:
     void ClearPickerMark();
     void MarkPickerItem(const KeyAction& action);
     void Upload();
+    bool HasOtherProfile(int32_t current) const;
 
     Notice notice_;
     KeyDialog dialog_;

@@ -12,4 +12,9 @@ inline constexpr int kFunctionPicker = 66;
 inline constexpr int kMenuRestoreDefault = 606;
 inline constexpr int kMenuAssignMacro = 608;
 inline constexpr int kMenuAssignShortcut = 609;
+inline constexpr int kMenuDisableKey = 611;
+inline constexpr int kMenuLaunchProgram = 612;
+inline constexpr int kMenuOpenWebPage = 613;
+inline constexpr int kMenuPasteText = 614;
+inline constexpr int kMenuSwitchProfile = 615;
 } // namespace key_page_ids

@@ -1,8 +1,12 @@
 #include "keys/KeyTip.h"
 
+#include "base/Numbers.h"
 #include "keys/KeyActionKinds.h"
+#include "keys/KeyFunctionCatalogue.h"
 
 namespace {
+
+constexpr int kUnknownFunctionText = 215;
 
 int TitleTextFor(int32_t kind)
 {
@@ -17,6 +21,7 @@ int TitleTextFor(int32_t kind)
     case kKeyLaunchProgram: return 210;
     case kKeyOpenWebPage: return 211;
     case kKeyPasteText: return 212;
+    case kKeySwitchProfile: return 214;
     default: return 0;
     }
 }
@@ -30,5 +35,8 @@ std::optional<KeyTipContent> KeyTip(const KeyAction& action)
         return std::nullopt;
     if (action.macro_type == kKeyDisabled)
         return KeyTipContent{title, Text()};
+    if ((action.macro_type == kKeyFunction || action.macro_type == kKeyFunctionHigh) &&
+        !IsKnownFunctionCode(action.macro_value))
+        return KeyTipContent{kUnknownFunctionText, IntToText(action.macro_value)};
     return KeyTipContent{title, action.macro_desc};
 }

@@ -12,6 +12,7 @@ struct KeyTipContent {
     Text line;
 };
 
-// Nothing for kinds without a tip (none, switch profile, unknown kinds); a
-// disabled key has an empty second line, every other kind its macro_desc.
+// Nothing for kinds without a tip (none, unknown kinds); a disabled key has an
+// empty second line, a function code the keyboard does not know the "unknown
+// function" title and its number, every other kind its macro_desc.
 std::optional<KeyTipContent> KeyTip(const KeyAction& action);

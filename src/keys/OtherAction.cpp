@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/Trace.h"
+#include "keys/DesktopEntries.h"
 #include "keys/KeyActionKinds.h"
 #include "store/ProfileDatabase.h"
 
@@ -37,9 +38,7 @@ bool HasScheme(TextView address)
     return true;
 }
 
-} // namespace
-
-Text WebAddressToOpen(TextView typed)
+TextView Trimmed(TextView typed)
 {
     size_t first = 0;
     size_t last = typed.size();
@@ -47,7 +46,63 @@ Text WebAddressToOpen(TextView typed)
         ++first;
     while (last > first && IsSpace(typed[last - 1]))
         --last;
-    const TextView address = typed.substr(first, last - first);
+    return typed.substr(first, last - first);
+}
+
+bool IsHostChar(char16_t c)
+{
+    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c >= 0x80;
+}
+
+} // namespace
+
+bool IsWebAddress(TextView typed)
+{
+    TextView address = Trimmed(typed);
+    if (address.empty())
+        return false;
+    for (const char16_t c : address)
+        if (IsSpace(c) || c < 0x20)
+            return false;
+    if (address.size() > 7 && EqualsIgnoreAsciiCase(address.substr(0, 7), u"mailto:"))
+        return address.find(u'@', 7) != TextView::npos;
+    if (HasScheme(address))
+        address.remove_prefix(address.find(u"://") + 3);
+    // The host ends where the port, path, query or fragment begins; user
+    // names ("user@host") are not taken.
+    const size_t end = address.find_first_of(u":/?#");
+    const TextView host = address.substr(0, end);
+    if (host.empty() || host.front() == u'.' || host.back() == u'.' || host.front() == u'-')
+        return false;
+    for (const char16_t c : host)
+        if (!IsHostChar(c))
+            return false;
+    if (host.find(u"..") != TextView::npos)
+        return false;
+    if (host.find(u'.') == TextView::npos && !EqualsIgnoreAsciiCase(host, u"localhost"))
+        return false;
+    if (end != TextView::npos && address[end] == u':') {
+        const TextView rest = address.substr(end + 1);
+        const size_t portEnd = rest.find_first_of(u"/?#");
+        const TextView port = rest.substr(0, portEnd);
+        if (port.empty() || port.size() > 5)
+            return false;
+        for (const char16_t c : port)
+            if (c < u'0' || c > u'9')
+                return false;
+    }
+    return true;
+}
+
+bool IsDesktopEntryPath(TextView parameter)
+{
+    constexpr TextView suffix = u".desktop";
+    return parameter.size() > suffix.size() && parameter.substr(parameter.size() - suffix.size()) == suffix;
+}
+
+Text WebAddressToOpen(TextView typed)
+{
+    const TextView address = Trimmed(typed);
     if (address.empty() || HasScheme(address))
         return Text(address);
     Text result = u"http://";
@@ -70,11 +125,25 @@ void OtherActionRunner::Run(ProfileDatabase& db, int32_t id)
     Run(data, profileExists);
 }
 
+bool OtherActionRunner::Launch(const Text& parameter)
+{
+    if (parameter.empty())
+        return false;
+    if (!IsDesktopEntryPath(parameter))
+        return services_.LaunchProgram(parameter);
+    // The entry is read when the key is pressed: an application updated since
+    // the key was assigned starts the way it starts now.
+    DesktopEntry entry;
+    if (!ReadDesktopEntry(TextToUtf8(parameter), {}, entry))
+        return false;
+    return services_.LaunchCommand(ExecArguments(entry.exec));
+}
+
 void OtherActionRunner::Run(const KeyOtherData& data, bool profileExists)
 {
     switch (data.type) {
     case kKeyLaunchProgram:
-        if (data.parameter.empty() || !services_.LaunchProgram(data.parameter))
+        if (!Launch(data.parameter))
             Trace("keys", "action %d: could not start \"%s\"", data.id, TextToUtf8(data.parameter).c_str());
         break;
     case kKeyOpenWebPage: {

@@ -4,6 +4,7 @@
 #include "store/ProfileRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 class ProfileDatabase;
 
@@ -20,6 +21,8 @@ public:
     virtual ~OtherActionServices() = default;
     // Starts the program detached; never waits for it.
     virtual bool LaunchProgram(const Text& path) = 0;
+    // Starts a program with arguments (an application's command) detached.
+    virtual bool LaunchCommand(const std::vector<Text>& command) = 0;
     // Hands the address to the desktop's URL handler.
     virtual bool OpenAddress(const Text& address) = 0;
     // Puts the text on the clipboard, types Ctrl+V into the focused window and
@@ -37,6 +40,15 @@ public:
 // would. Surrounding white space is dropped; empty stays empty.
 Text WebAddressToOpen(TextView typed);
 
+// Whether the typed text is a web address a key may open: with a scheme
+// ("https://host/...", "mailto:name@host"), or a host name with a dot or
+// "localhost", optionally with a port and a path, and no white space inside.
+bool IsWebAddress(TextView typed);
+
+// A program key's parameter names either an executable or an application's
+// desktop entry (a path ending in ".desktop"), whose command is run.
+bool IsDesktopEntryPath(TextView parameter);
+
 // Carries out the PC-side actions the keyboard reports by their id. Tells the
 // user once per run of the program that a text waits on the clipboard.
 class OtherActionRunner {
@@ -49,6 +61,8 @@ public:
     void Run(const KeyOtherData& data, bool profileExists = true);
 
 private:
+    bool Launch(const Text& parameter);
+
     OtherActionServices& services_;
     bool toldAboutClipboard_ = false;
 };

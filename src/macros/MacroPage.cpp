@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "keys/KeyNames.h"
 #include "shell/FileChooser.h"
+#include "shell/FileProblem.h"
 #include "macros/KeyboardGrab.h"
 #include "macros/MacroFile.h"
 #include "macros/MacroModel.h"
@@ -674,7 +675,8 @@ void MacroPage::ExportMacro()
     const Text path = files_->ChooseSaveFile(context_.window, kSaveFilter);
     if (path.empty())
         return;
-    ExportMacroFile(context_.profiles, SelectedMacro(), path);
+    if (!ExportMacroFile(context_.profiles, SelectedMacro(), path))
+        TellFileNotWritten(&context_.window, context_.texts, txt::kExportTitle, path);
 }
 
 void MacroPage::MoveStep(int offset)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -25,7 +26,11 @@ bool DesktopShell::OpenAddress(const Text& address)
     QUrl url = QUrl::fromUserInput(text);
     if (!url.isValid())
         return false;
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // Platforms without desktop services (offscreen, a bare X server) still
+    // have the desktop's URL handler.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
 }
 
 bool DesktopShell::StartProgram(const Text& path)
@@ -38,4 +43,14 @@ bool DesktopShell::StartProgram(const Text& path)
     if (info.exists() && !info.isExecutable())
         return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
     return QProcess::startDetached(program, {}, info.exists() ? info.absolutePath() : QString());
+}
+
+bool DesktopShell::StartCommand(const std::vector<Text>& command)
+{
+    if (command.empty() || command.front().empty())
+        return false;
+    QStringList arguments;
+    for (size_t i = 1; i < command.size(); ++i)
+        arguments << ToQString(command[i]);
+    return QProcess::startDetached(ToQString(command.front()), arguments);
 }

@@ -3,6 +3,7 @@
 #include "shell/FileChooser.h"
 
 #include "base/Trace.h"
+#include "shell/FileProblem.h"
 #include "device/HidDeviceManager.h"
 #include "keys/KeyActions.h"
 #include "platform/Shell.h"
@@ -52,8 +53,9 @@ constexpr int kTextResetCaption = 166;
 // Says that a text waits on the clipboard to be pasted by hand.
 constexpr int kTextPasteByHand = 213;
 constexpr int kTextPasteCaption = 212;
-constexpr int kTextSelectToExport = 151;
-constexpr int kTextExportCaption = 152;
+constexpr int kTextSelectToExport = 475;
+constexpr int kTextExportCaption = 476;
+constexpr int kTextNotWritten = 474;
 
 constexpr char16_t kExportFilter[] = u"Profile (*.xml)";
 constexpr char16_t kImportFilter[] = u"Custom Key (*.xml)";
@@ -87,6 +89,10 @@ public:
     }
 
     bool LaunchProgram(const Text& path) override { return page_.context_.shell.StartProgram(path); }
+    bool LaunchCommand(const std::vector<Text>& command) override
+    {
+        return page_.context_.shell.StartCommand(command);
+    }
     bool OpenAddress(const Text& address) override { return page_.context_.shell.OpenAddress(address); }
     PasteOutcome PasteText(const Text& text) override
     {
@@ -100,10 +106,11 @@ public:
     void TellPasteByHand() override { page_.Ask(kTextPasteByHand, kTextPasteCaption, kStyleOneButton); }
     void ShowProfile(int32_t profile) override
     {
-        // Shown, not activated and not uploaded: the keyboard switched itself.
-        page_.SetCurrent(profile);
+        // The keyboard only reports the key: the profile becomes the active
+        // one and its key map goes to the keyboard, as a choice in the list does.
+        page_.model_.Activate(profile);
         page_.SelectItemOf(profile);
-        page_.ShowProfileKeys(profile);
+        page_.MakeCurrentAndUpload(profile);
     }
 
 private:
@@ -352,6 +359,7 @@ void ProfilePage::MakeCurrentAndUpload(int32_t id)
 {
     SetCurrent(id);
     ShowProfileKeys(id);
+    PageLinks::Call(context_.links.profileMadeCurrent);
     context_.tasks.Queue(tasks::kUploadKeyMap);
     context_.tasks.ShowWait();
 }
@@ -473,8 +481,13 @@ void ProfilePage::ExportProfileEntry()
     if (path.empty())
         return;
     // The name as the list shows it; the path as chosen, without an extension added.
-    ExportProfileFile(context_.profiles, static_cast<int32_t>(list->GetItemData(selected)),
-                      list->GetItemText(selected), path);
+    if (!ExportProfileFile(context_.profiles, static_cast<int32_t>(list->GetItemData(selected)),
+                           list->GetItemText(selected), path)) {
+        if (prompt_)
+            prompt_(kTextNotWritten, kTextExportCaption, kStyleOneButton);
+        else
+            TellFileNotWritten(&context_.window, context_.texts, kTextExportCaption, path);
+    }
 }
 
 void ProfilePage::ImportProfileEntry()

@@ -14,6 +14,7 @@ struct PageLinks {
     std::function<void()> sendLightMode;         // lighting page: the stored light mode to the keyboard
     std::function<void()> endPerKeyEdit;         // lighting page: ends the per-key editing if open
     std::function<void()> selectFirstCustomSlot; // lighting page: on the settings reset
+    std::function<void()> profileMadeCurrent;    // main window: the tray tip names the current profile
 
     static void Call(const std::function<void()>& link)
     {

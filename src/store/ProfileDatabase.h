@@ -70,7 +70,18 @@ public:
     int SaveKeyAction(const KeyAction& action);
     bool GetKeyAction(int profile, int fnLayer, int keyCode, KeyAction& action);
     int ListKeyActions(int profile, int fnLayer, std::vector<KeyAction>& list);
+    // The data of PC-side key actions. The keyboard reports such an action by
+    // one byte, so ids run from 1 to 255. AddKeyOtherData returns the row of an
+    // identical action, else a new row under the lowest id without one; 0 when
+    // every id has a row or the store fails. A key assignment of such a kind
+    // whose macro_value lies outside the byte is refused by SaveKeyAction.
     int AddKeyOtherData(const Text& description, const Text& parameter, int type);
+    // Assigns the key (its macro_type one of the PC-side kinds; macro_value is
+    // ignored) to the action in one transaction: the row of an identical
+    // action, else the lowest id that no assignment of any profile refers to
+    // (rows are overwritten then). On NoFreeId or Failed nothing changes, the
+    // key keeps what it had.
+    OtherKeySave SaveOtherKeyAction(const KeyAction& action, const Text& description, const Text& parameter);
     // Always true: the outputs keep their values when the id has no row.
     bool GetKeyOtherData(int id, Text& description, Text& parameter, int& type);
 

@@ -40,6 +40,29 @@ struct KeyOtherData {
     int32_t type = 0;
 };
 
+// Ids of KeyOtherData rows: the keyboard carries them in one byte.
+inline constexpr int32_t kFirstOtherDataId = 1;
+inline constexpr int32_t kLastOtherDataId = 255;
+
+// The kinds of key assignment whose macro_value is a KeyOtherData id
+// (program, web page, text, profile switch).
+constexpr bool IsOtherDataKind(int32_t macroType)
+{
+    return macroType >= 8 && macroType <= 11;
+}
+
+constexpr bool FitsOtherDataId(int32_t id)
+{
+    return id >= kFirstOtherDataId && id <= kLastOtherDataId;
+}
+
+// The result of ProfileDatabase::SaveOtherKeyAction.
+struct OtherKeySave {
+    enum Outcome { Stored, NoFreeId, Failed } outcome = Failed;
+    int32_t key_id = 0;
+    int32_t other_id = 0;
+};
+
 struct MacroInfo {
     int32_t macro_id = 0;
     Text name;

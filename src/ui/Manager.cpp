@@ -13,6 +13,8 @@
 #include "ui/MButton.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
+#include "ui/MIcon.h"
+#include "ui/MTextArea.h"
 #include "ui/MPicture.h"
 #include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
@@ -48,6 +50,8 @@ Manager::Manager()
     RegisterClass<CArea>(controls_);
     RegisterClass<MComboBox>(controls_);
     RegisterClass<MEdit>(controls_);
+    RegisterClass<MIcon>(controls_);
+    RegisterClass<MTextArea>(controls_);
     RegisterClass<CCheckButton>(controls_);
     RegisterClass<CRadioButton>(controls_);
     RegisterClass<MSlider>(controls_);

@@ -1,8 +1,8 @@
 #include "update/HttpTransfer.h"
 
 #include "base/Trace.h"
+#include "update/CurlLibrary.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,15 +17,6 @@ using Clock = std::chrono::steady_clock;
 // Poll interval of the transfer loop: the latency of the abort flag and the
 // resolution of the stall window.
 constexpr auto kPollInterval = std::chrono::milliseconds(25);
-
-void InitCurlOnce()
-{
-    static const bool initialised = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)initialised;
-}
 
 // What the transfer loop hands the body to.
 class BodySink {
@@ -45,19 +36,21 @@ public:
     Transfer(const std::string& url, const HttpOptions& options, BodySink& sink)
         : url_(url), options_(options), sink_(sink)
     {
-        InitCurlOnce();
-        easy_ = curl_easy_init();
-        multi_ = curl_multi_init();
+        if (!curl_)
+            return;
+        easy_ = curl_->easyInit();
+        multi_ = curl_->multiInit();
     }
     ~Transfer()
     {
         if (multi_ && easy_ && added_)
-            curl_multi_remove_handle(multi_, easy_);
+            curl_->multiRemoveHandle(multi_, easy_);
         if (easy_)
-            curl_easy_cleanup(easy_);
+            curl_->easyCleanup(easy_);
         if (multi_)
-            curl_multi_cleanup(multi_);
-        curl_slist_free_all(headers_);
+            curl_->multiCleanup(multi_);
+        if (headers_)
+            curl_->slistFreeAll(headers_);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -69,7 +62,7 @@ public:
         if (!HasSession())
             return Outcome::NoSession;
         Configure();
-        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+        if (curl_->multiAddHandle(multi_, easy_) != CURLM_OK)
             return Outcome::NoSession;
         added_ = true;
 
@@ -78,7 +71,7 @@ public:
         Clock::time_point windowStart = Clock::now();
         int running = 1;
         for (;;) {
-            if (curl_multi_perform(multi_, &running) != CURLM_OK)
+            if (curl_->multiPerform(multi_, &running) != CURLM_OK)
                 return Outcome::Failed;
             if (running == 0)
                 break;
@@ -101,12 +94,12 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(windowStart + options_.stallWindow - now);
             const auto wait = std::clamp(untilWindowEnd, std::chrono::milliseconds(1),
                                          std::chrono::milliseconds(kPollInterval));
-            curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            curl_->multiPoll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         }
 
         CURLcode code = CURLE_OK;
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+        while (CURLMsg* message = curl_->multiInfoRead(multi_, &left))
             if (message->msg == CURLMSG_DONE)
                 code = message->data.result;
         if (code == CURLE_OK && !opened_) {
@@ -116,11 +109,11 @@ public:
         }
         if (code != CURLE_OK) {
             long status = 0;
-            curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+            curl_->easyGetinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
             if (code == CURLE_HTTP_RETURNED_ERROR)
                 Trace("update", "%s: HTTP status %ld", url_.c_str(), status);
             else if (!sinkRefused_)
-                Trace("update", "%s: %s", url_.c_str(), error_[0] ? error_ : curl_easy_strerror(code));
+                Trace("update", "%s: %s", url_.c_str(), error_[0] ? error_ : curl_->easyStrerror(code));
             return Outcome::Failed;
         }
         return Outcome::Complete;
@@ -129,39 +122,39 @@ public:
 private:
     void Configure()
     {
-        curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
-        headers_ = curl_slist_append(headers_, "Accept: */*");
-        headers_ = curl_slist_append(headers_, "Cache-Control: no-cache");
-        headers_ = curl_slist_append(headers_, "Pragma: no-cache");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 8L);
-        curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferPiece));
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-        curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxFileBytes));
+        curl_->easySetopt(easy_, CURLOPT_URL, url_.c_str());
+        curl_->easySetopt(easy_, CURLOPT_USERAGENT, kUserAgent);
+        headers_ = curl_->slistAppend(headers_, "Accept: */*");
+        headers_ = curl_->slistAppend(headers_, "Cache-Control: no-cache");
+        headers_ = curl_->slistAppend(headers_, "Pragma: no-cache");
+        curl_->easySetopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        curl_->easySetopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_->easySetopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_->easySetopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_->easySetopt(easy_, CURLOPT_MAXREDIRS, 8L);
+        curl_->easySetopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_->easySetopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_->easySetopt(easy_, CURLOPT_FAILONERROR, 1L);
+        curl_->easySetopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_->easySetopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kTransferPiece));
+        curl_->easySetopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+        curl_->easySetopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxFileBytes));
         if (!options_.noProxy.empty())
-            curl_easy_setopt(easy_, CURLOPT_NOPROXY, options_.noProxy.c_str());
+            curl_->easySetopt(easy_, CURLOPT_NOPROXY, options_.noProxy.c_str());
         if (!options_.trustedCertificates.empty())
-            curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.trustedCertificates.c_str());
-        curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
-        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+            curl_->easySetopt(easy_, CURLOPT_CAINFO, options_.trustedCertificates.c_str());
+        curl_->easySetopt(easy_, CURLOPT_ERRORBUFFER, error_);
+        curl_->easySetopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+        curl_->easySetopt(easy_, CURLOPT_HEADERDATA, this);
+        curl_->easySetopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+        curl_->easySetopt(easy_, CURLOPT_WRITEDATA, this);
     }
 
     bool Open()
     {
         opened_ = true;
         curl_off_t length = -1;
-        if (curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        if (curl_->easyGetinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
             length = -1;
         if (!sink_.Opened(length)) {
             sinkRefused_ = true;
@@ -193,6 +186,7 @@ private:
     std::string url_;
     const HttpOptions& options_;
     BodySink& sink_;
+    const CurlLibrary* curl_ = Curl();
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     curl_slist* headers_ = nullptr;

@@ -1,11 +1,13 @@
 #include "update/PackageDownload.h"
 
 #include "base/Format.h"
+#include "base/RegularFile.h"
 #include "base/Trace.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,16 @@ bool IsRegularFile(const std::string& path, struct stat& st)
 }
 
 } // namespace
+
+bool IsRunnableHere(const std::string& path)
+{
+    const RegularFile file = RegularFile::Open(path, UINT64_MAX);
+    char head[4] = {};
+    if (!file.IsOpen() || ::pread(file.Descriptor(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        return false;
+    const std::string_view start(head, sizeof head);
+    return start == "\x7F" "ELF" || start.substr(0, 2) == "#!";
+}
 
 PackagePlan PlanPackage(PackageKind kind, TextView version, TextView baseAddress, TextView userDataFolder)
 {
@@ -51,6 +63,10 @@ PackageOutcome DownloadPackage(const PackagePlan& plan, const PackageServices& s
     if (!IsRegularFile(program, st)) {
         Trace("update", "%s: no program %s in the package", archive.c_str(), program.c_str());
         return PackageOutcome::ProgramNotStarted;
+    }
+    if (!IsRunnableHere(program)) {
+        Trace("update", "%s: %s is no program this machine runs", archive.c_str(), program.c_str());
+        return PackageOutcome::ProgramNotRunnable;
     }
     if ((st.st_mode & S_IXUSR) == 0 && ::chmod(program.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
         Trace("update", "cannot make %s executable: %s", program.c_str(), std::strerror(errno));

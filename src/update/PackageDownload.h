@@ -37,11 +37,17 @@ enum class PackageOutcome {
     NoArchive,         // nothing arrived; the program goes on
     ProgramStarted,    // the package's program runs; this process is to end with status 0
     ProgramNotStarted, // an archive arrived but no program of it could be started; the program goes on
+    ProgramNotRunnable, // the package's program is not one this machine runs (a Windows program); not started
 };
+
+// Whether the file is a program this machine can start: an ELF executable or
+// a script with "#!"; a Windows program ("MZ") or any other file is not.
+bool IsRunnableHere(const std::string& path);
 
 // Tasks 13 and 14: creates the temporary folder, deletes an old archive,
 // downloads the package, unpacks it into the temporary folder (deleting the
-// archive when it opened as a zip archive) and starts its program. The
+// archive when it opened as a zip archive) and starts its program when it is
+// one this machine runs (else ProgramNotRunnable). The
 // program gets its owner's execute bit first, since archives made on Windows
 // carry none. Ending the process is the caller's move, on ProgramStarted.
 // A stop request on the limits' token ends the unpacking and starts nothing.

@@ -4,6 +4,7 @@
 #include "device/HidDeviceManager.h"
 #include "platform/Folders.h"
 #include "platform/Shell.h"
+#include "shell/CUIMessageBox.h"
 #include "shell/PageContext.h"
 #include "shell/Selection.h"
 #include "shell/TaskIds.h"
@@ -15,6 +16,8 @@
 #include "ui/UpgradeButton.h"
 #include "update/DownloadProgressWindow.h"
 
+#include <unistd.h>
+
 namespace {
 
 // The exit request's code for "end at once", as the tray menu sends it.
@@ -24,6 +27,11 @@ constexpr LParam kEndAtOnce = 610;
 constexpr int kSoftwareDownloadText = 1201;
 constexpr int kFirmwareDownloadText = 1202;
 constexpr int kSizeUnknownText = 1203;
+// Messages of the updates.
+constexpr int kSoftwareUpdateCaption = 156;
+constexpr int kNewerFromPackagesText = 477;
+constexpr int kNothingArrivedText = 478;
+constexpr int kNotRunnableText = 479;
 
 } // namespace
 
@@ -37,6 +45,17 @@ UpdateModule::UpdateModule(PageContext& context, Setup setup)
         setup_.userDataFolder = GetUserDataFolder();
     if (!setup_.endProcess)
         setup_.endProcess = [this] { context_.window.PostMessage(messages::kExitRequest, 0, kEndAtOnce); };
+    if (!setup_.canReplaceProgram)
+        setup_.canReplaceProgram = [] { return access(TextToUtf8(GetModuleFolder()).c_str(), W_OK) == 0; };
+    if (!setup_.tell) {
+        setup_.tell = [this](int messageText, const Text& detail, int32_t style) {
+            Text message = context_.texts.LoadText(messageText);
+            if (!detail.empty())
+                message += u"\n" + detail;
+            return ShowMessageBox(&context_.window, message, context_.texts.LoadText(kSoftwareUpdateCaption), style,
+                                  context_.texts);
+        };
+    }
 }
 
 UpdateModule::~UpdateModule() = default;
@@ -90,8 +109,16 @@ void UpdateModule::CheckSoftware()
     const SoftwareInfo software = Software();
     if (!check_.CheckSoftwareUpdate(software.version, software.updateAddress))
         return;
-    context_.tasks.Queue(tasks::kSoftwareDownload);
     MarkButton(setup_.softwareButtonId);
+    if (!setup_.canReplaceProgram()) {
+        // An installer fetched into the user's folder could not replace a
+        // copy of the system's packages: the user is sent to the web page.
+        if (setup_.tell(kNewerFromPackagesText, check_.PublishedSoftwareVersion(), CUIMessageBox::kStyleTwoButtons) == 1
+            && !software.websiteAddress.empty())
+            context_.shell.OpenAddress(software.websiteAddress);
+        return;
+    }
+    context_.tasks.Queue(tasks::kSoftwareDownload);
 }
 
 void UpdateModule::CheckFirmware()
@@ -139,4 +166,16 @@ void UpdateModule::Download(PackageKind kind)
     }
     progress_->DestroyWindow();
     progress_.reset();
+    TellOutcome(outcome);
+}
+
+void UpdateModule::TellOutcome(PackageOutcome outcome)
+{
+    // A download that ends without a program running never ends in silence.
+    if (abort_)
+        return;
+    if (outcome == PackageOutcome::NoArchive)
+        setup_.tell(kNothingArrivedText, {}, CUIMessageBox::kStyleOneButton);
+    else if (outcome == PackageOutcome::ProgramNotStarted || outcome == PackageOutcome::ProgramNotRunnable)
+        setup_.tell(kNotRunnableText, Software().websiteAddress, CUIMessageBox::kStyleOneButton);
 }

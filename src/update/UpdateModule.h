@@ -36,6 +36,15 @@ public:
         // the tray menu uses, so the end happens on the window's thread
         // between two events, never inside its teardown.
         std::function<void()> endProcess;
+        // Whether this copy of the program may replace itself: its module
+        // folder is writable by the user. A copy installed from the system's
+        // packages is not; its updates come from the package manager or the
+        // product's web page. By default the module folder is checked.
+        std::function<bool()> canReplaceProgram;
+        // Shows a message (text id, then a detail line) with one or two
+        // buttons (style 0 or 4); 1 for the first button. A message box over
+        // the window by default.
+        std::function<int(int messageText, const Text& detail, int32_t style)> tell;
     };
 
     UpdateModule(PageContext& context, Setup setup);
@@ -58,6 +67,7 @@ private:
     void CheckFirmware();
     void Download(PackageKind kind);
     void MarkButton(int id);
+    void TellOutcome(PackageOutcome outcome);
     SoftwareInfo Software() const;
     // The transfer options of a worker task: the setup's, stopped by the
     // worker's stop token.

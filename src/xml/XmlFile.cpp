@@ -1,6 +1,7 @@
 #include "xml/XmlFile.h"
 
 #include "base/Format.h"
+#include "base/RegularFile.h"
 
 #include "xml/XmlCharsets.h"
 #include "xml/XmlDocFlags.h"
@@ -8,24 +9,19 @@
 #include "xml/XmlMarkup.h"
 #include "xml/XmlTextCodec.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
 
 // The mark and the declaration are looked for in this much of the file.
 constexpr size_t kHeadBytes = 1024;
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 void ReportFileError(XmlReport& report, int error)
 {
@@ -39,31 +35,57 @@ void ReportLength(XmlReport& report, std::string_view word, TextView encoding, s
     report.Add(word, {"encoding", Text(encoding), "length", static_cast<int64_t>(length), std::nullopt});
 }
 
-// Reads the whole file; false (with errno set) on a read error or a file too
-// long for the 32-bit offsets of the element index.
-bool ReadAll(FILE* file, std::string& data)
+void ReportRefusal(XmlReport& report, FileRefusal refusal, int error)
+{
+    if (refusal == FileRefusal::Unreadable || refusal == FileRefusal::Missing) {
+        ReportFileError(report, error ? error : (refusal == FileRefusal::Missing ? ENOENT : EIO));
+        return;
+    }
+    report.Add("file_error", {"msg", Utf8ToText(DescribeFileRefusal(refusal)), "n", 0, std::nullopt});
+}
+
+// Opens the file to be written: only a regular file (or a new one) is
+// written, and the open never waits, so a FIFO, a device or a folder given as
+// the path is refused at once instead of blocking or filling a device.
+// -1 with the refusal reported.
+int OpenForWriting(const std::string& path, XmlReport& report)
 {
     struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
-        && static_cast<uint64_t>(info.st_size) <= kXmlMaxTextLength) {
-        // One read of the size the file has now; the loop below picks up
-        // anything appended meanwhile.
-        data.resize(static_cast<size_t>(info.st_size));
-        data.resize(fread(data.data(), 1, data.size(), file));
-        if (ferror(file))
-            return false;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        ReportRefusal(report, FileRefusal::NotRegular, 0);
+        return -1;
     }
-    char chunk[65536];
-    for (;;) {
-        const size_t got = fread(chunk, 1, sizeof chunk, file);
-        if (data.size() + got > kXmlMaxTextLength) {
-            errno = EFBIG;
-            return false;
-        }
-        data.append(chunk, got);
-        if (got < sizeof chunk)
-            return !ferror(file);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ReportFileError(report, errno);
+        return -1;
     }
+    // The path may have been replaced between the check and the open.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        ReportRefusal(report, FileRefusal::NotRegular, 0);
+        return -1;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        ReportFileError(report, error);
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteWhole(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
 }
 
 struct Mark {
@@ -123,17 +145,13 @@ bool ReadXmlFile(TextView path, uint32_t ansiCodePage, Text& text, uint32_t& byt
 {
     text.clear();
     byteOrderFlags = 0;
-    FilePtr file(fopen(TextToUtf8(path).c_str(), "rb"));
-    if (!file) {
-        ReportFileError(report, errno);
-        return false;
-    }
     std::string data;
-    if (!ReadAll(file.get(), data)) {
-        ReportFileError(report, errno);
+    errno = 0;
+    if (const FileRefusal refusal = ReadRegularFile(TextToUtf8(path), kXmlMaxFileBytes, data);
+        refusal != FileRefusal::None) {
+        ReportRefusal(report, refusal, errno);
         return false;
     }
-    file.reset();
 
     Text encoding;
     if (const Mark* mark = FindMark(data.substr(0, kHeadBytes))) {
@@ -180,11 +198,9 @@ bool ReadXmlFile(TextView path, uint32_t ansiCodePage, Text& text, uint32_t& byt
 bool WriteXmlFile(TextView path, TextView text, uint32_t ansiCodePage, uint32_t byteOrderFlags,
                   XmlReport& report)
 {
-    FilePtr file(fopen(TextToUtf8(path).c_str(), "wb"));
-    if (!file) {
-        ReportFileError(report, errno);
+    const int fd = OpenForWriting(TextToUtf8(path), report);
+    if (fd < 0)
         return false;
-    }
     std::string bytes;
     Text encoding;
     for (const Mark& mark : kMarks) {
@@ -215,9 +231,9 @@ bool WriteXmlFile(TextView path, TextView text, uint32_t ansiCodePage, uint32_t 
         if (lossy)
             report.Add("conversion_loss");
     }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const bool written = WriteWhole(fd, bytes);
     const int writeError = errno;
-    const bool closed = fclose(file.release()) == 0;
+    const bool closed = close(fd) == 0;
     if (!written || !closed) {
         ReportFileError(report, written ? errno : writeError);
         return false;

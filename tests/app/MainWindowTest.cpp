@@ -226,6 +226,31 @@ TEST_F(MainWindow, KeyboardThatRefusesAccessIsExplainedOnce)
     EXPECT_EQ(Control(52)->GetText(), TextOf(60));
 }
 
+// At a plug the refresh can find the keyboard's command node still closed to
+// the user while udev prepares it; it opens by the time the user would be
+// told: no box, and the keyboard is taken into the list.
+TEST_F(MainWindow, RefusalThatPassesIsNotExplained)
+{
+    keyboards_->Keyboard("legacy")->SetFaults({.refusedCommandOpens = 1});
+    bool boxShown = false;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (MWindow::FindByTitle(CUIMessageBox::kWindowTitle) != nullptr) {
+            boxShown = true;
+            CUIMessageBox::AnswerOpenBox(1);
+        }
+    });
+    answerer.start(20);
+
+    Start({"legacy"});
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    WaitIdle();
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(Control(52)->GetText(), TextOf(60));
+}
+
 TEST_F(MainWindow, UpdateButtonsMarkAnAvailableUpdate)
 {
     Start({"legacy"});

@@ -54,12 +54,20 @@ TEST_F(CancellableReadTest, ReadsWhatArrivedAndWaitsOutTheTimeOtherwise)
     EXPECT_EQ(Read(), 0);
 }
 
-TEST_F(CancellableReadTest, HangUpAndBadDescriptorFail)
+// What was sent before the hang-up is still read; then the node is gone for
+// good, at once rather than after the time-out.
+TEST_F(CancellableReadTest, HangUpIsGoneAndBadDescriptorFails)
 {
     EXPECT_EQ(ReadUnlessCancelled(-1, cancel_, buffer_, 10), -1);
+    const uint8_t report[] = {0x05, 0x00, 0x12, 0x00};
+    ASSERT_EQ(::write(output_, report, sizeof report), 4);
     ::close(output_);
     output_ = -1;
-    EXPECT_EQ(Read(3000), -1);
+    EXPECT_EQ(Read(3000), 4);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Read(3000), kHidInterfaceGone);
+    EXPECT_EQ(Read(3000), kHidInterfaceGone);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
 // Cancelling ends a read that waits for its 3 s time-out at once, and every

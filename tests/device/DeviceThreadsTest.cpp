@@ -122,7 +122,7 @@ TEST_F(ThreadedManager, RequestReaderSeesRequestsAndUnplug)
         std::this_thread::yield();
     transport_->Unplug("legacy");
     reader.join();
-    EXPECT_EQ(lastResult.load(), -1);
+    EXPECT_EQ(lastResult.load(), kHidInterfaceGone);
 }
 
 } // namespace

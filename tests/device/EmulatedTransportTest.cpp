@@ -123,7 +123,61 @@ TEST(EmulatedTransport, RequestReportsReachOpenRequestHandles)
 
     transport.Unplug("legacy");
     EXPECT_FALSE(keyboard->SendRequest(0x12));
-    EXPECT_EQ(request.connection->Read(buffer, 0), -1);
+    EXPECT_EQ(request.connection->Read(buffer, 0), kHidInterfaceGone);
+}
+
+// As on hidraw: a handle keeps the requests sent from its open on, not those
+// from before, and a full queue loses the newest ones.
+TEST(EmulatedTransport, RequestsQueueFromTheOpenAndUpToALimit)
+{
+    EmulatedHidTransport transport;
+    const auto keyboard = transport.AddKeyboard({});
+    ASSERT_TRUE(keyboard->SendRequest(0x01));
+    HidOpenResult request = OpenByUsagePage(transport, 0xFFFF);
+    ASSERT_EQ(request.status, HidOpenStatus::Opened);
+    for (size_t i = 0; i < EmulatedKeyboard::kInputQueueLength + 2; ++i)
+        ASSERT_TRUE(keyboard->SendRequest(static_cast<uint8_t>(0x10 + i)));
+
+    std::array<uint8_t, 4> buffer{};
+    std::vector<uint8_t> actions;
+    while (request.connection->Read(buffer, 0) > 0)
+        actions.push_back(buffer[2]);
+    ASSERT_EQ(actions.size(), EmulatedKeyboard::kInputQueueLength);
+    EXPECT_EQ(actions.front(), 0x10) << "the request from before the open is not kept";
+    EXPECT_EQ(actions.back(), 0x10 + EmulatedKeyboard::kInputQueueLength - 1);
+}
+
+// Both vendor collections in one report descriptor: listed as two interfaces
+// on one node, announced once per plug, and one handle on the node both takes
+// commands and reads requests.
+TEST(EmulatedTransport, TwoCollectionsOnOneNode)
+{
+    EmulatedHidTransport transport;
+    RecordingListener listener;
+    transport.SetListener(&listener);
+    EmulatedKeyboardSetup setup;
+    setup.sharedNode = true;
+    setup.plugged = false;
+    const auto keyboard = transport.AddKeyboard(setup);
+    ASSERT_TRUE(transport.Plug("keyboard"));
+
+    const std::vector<HidInterfaceInfo> interfaces = transport.Enumerate();
+    ASSERT_EQ(interfaces.size(), 3u);
+    EXPECT_EQ(interfaces[1].usagePage, 0xFF01);
+    EXPECT_EQ(interfaces[2].usagePage, 0xFFFF);
+    EXPECT_EQ(interfaces[1].path, interfaces[2].path);
+    ASSERT_EQ(listener.seen.size(), 2u) << "one notification per node";
+    EXPECT_EQ(listener.seen[1].path, interfaces[1].path);
+
+    HidOpenResult node = transport.Open(interfaces[2].path);
+    ASSERT_EQ(node.status, HidOpenStatus::Opened);
+    const Block music = MakeBlock({0x07, 0x23, 0x45, 0x67, 0x89, 0x01, 0x10});
+    EXPECT_EQ(node.connection->SendFeatureReport(music), 64);
+    ASSERT_TRUE(keyboard->SendRequest(0x12));
+    std::array<uint8_t, 4> buffer{};
+    EXPECT_EQ(node.connection->Read(buffer, 0), 4);
+    EXPECT_EQ(buffer[2], 0x12);
+    transport.SetListener(nullptr);
 }
 
 TEST(EmulatedTransport, OpenRefusedForLackOfPermission)

@@ -245,6 +245,10 @@ const VersionCase kVersionCases[] = {
     {"SecondReplyUsedWhateverItsFirstByte", {.foreignVersionReplies = 2}, true, 0x0205, 2},
     {"GetFails", {.failedFeatureGets = 1}, false, -5, 1},
     {"SecondGetFails", {.failedFeatureGets = 1, .answeredGetsBeforeFailures = 1, .foreignVersionReplies = 1}, false, -5, 2},
+    // The buffer past a short reply still holds the request 07 02 00 …, which
+    // would read as version 0x0200.
+    {"OneByteReplyIsNoVersion", {.versionReplyLength = 1}, false, -5, 1},
+    {"ReplyOneByteShortIsNoVersion", {.versionReplyLength = 63}, false, -5, 1},
 };
 
 class VersionQuery : public ManagerTest, public testing::WithParamInterface<VersionCase> {};
@@ -281,8 +285,11 @@ TEST_F(ManagerTest, KeyboardThatRefusesToOpenIsReported)
     EXPECT_EQ(unopened[0].productId, 0x0001);
     EXPECT_EQ(unopened[0].status, HidOpenStatus::PermissionDenied);
     EXPECT_NE(unopened[0].path.find(u"VID_1209&PID_0001&MI_01"), Text::npos);
+    EXPECT_TRUE(manager_.AccessStillRefused());
 
+    // Access granted since the refresh: the user is not told to fix it.
     legacy->SetFaults({});
+    EXPECT_FALSE(manager_.AccessStillRefused());
     manager_.Refresh();
     EXPECT_EQ(manager_.DeviceCount(), 2);
     EXPECT_TRUE(manager_.UnopenedInterfaces().empty());

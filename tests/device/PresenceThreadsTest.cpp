@@ -1,8 +1,12 @@
 #include "base/Format.h"
 #include "device/DeviceChangeMatch.h"
 #include "device/EmulatedHidTransport.h"
+#include "device/HidDeviceManager.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceWatcher.h"
+
+#include "Reports.h"
+#include "ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -20,53 +25,19 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Far above what any of these waits needs, far below the 3 s read time-out that
-// a watcher must not wait out.
-constexpr auto kPatience = 2s;
-
 struct Request {
     int32_t deviceType;
     uint8_t actionId;
 };
 
-// Collects calls from other threads and lets the test wait for them.
-template <typename Item>
-class Inbox {
+class RecordingListener : public DeviceNotificationListener {
 public:
-    void Add(Item item)
+    void OnDeviceNotification(DeviceChange change, const Text& interfacePath) override
     {
-        std::lock_guard lock(mutex_);
-        items_.push_back(std::move(item));
-        arrived_.notify_all();
+        seen.Add({change, interfacePath});
     }
-    bool WaitFor(size_t count, std::chrono::milliseconds timeout = kPatience)
-    {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, timeout, [&] { return items_.size() >= count; });
-    }
-    std::vector<Item> Items() const
-    {
-        std::lock_guard lock(mutex_);
-        return items_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<Item> items_;
+    Inbox<std::pair<DeviceChange, Text>> seen;
 };
-
-template <typename Predicate>
-bool Eventually(Predicate predicate)
-{
-    const auto end = Clock::now() + kPatience;
-    while (!predicate()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class PresenceWatcherTest : public testing::Test {
 protected:
@@ -159,18 +130,17 @@ TEST_F(PresenceWatcherTest, StopAndReopenDoNotWaitForTheRead)
     EXPECT_LT(Clock::now() - start, 1s);
 }
 
-// A keyboard pulled out mid-read leaves the watcher retrying its dead handle
-// until the next Open, which finds nothing while the keyboard is away and the
-// keyboard again after it is back.
+// A keyboard pulled out mid-read ends the reading: the watcher does not retry
+// its dead handle but waits for the next Open, which finds nothing while the
+// keyboard is away and the keyboard again after it is back.
 TEST_F(PresenceWatcherTest, KeyboardVanishingMidReadAndComingBack)
 {
     auto watcher = MakeWatcher(0x0001, 101);
     ASSERT_TRUE(Eventually([&] { return watcher->IsReading(); }));
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms); // inside the read by now
     ASSERT_TRUE(transport_->Unplug("legacy"));
-    std::this_thread::sleep_for(30ms); // a few failed reads
-    watcher->Open();
     ASSERT_TRUE(Eventually([&] { return !watcher->IsReading(); }));
+    watcher->Open();
     EXPECT_FALSE(legacy_->SendRequest(1));
 
     ASSERT_TRUE(transport_->Plug("legacy"));
@@ -180,6 +150,41 @@ TEST_F(PresenceWatcherTest, KeyboardVanishingMidReadAndComingBack)
     ASSERT_TRUE(requests_.WaitFor(1));
     EXPECT_EQ(requests_.Items()[0].actionId, 9);
     EXPECT_EQ(watcher->OpenCount(), 2);
+}
+
+// Both collections of a keyboard on one node (one USB interface): the device
+// list and the watcher each open the node once, one notification per plug
+// reaches the listener, and commands and requests both get through.
+TEST_F(PresenceWatcherTest, CommandAndRequestCollectionsOnOneNode)
+{
+    EmulatedKeyboardSetup setup;
+    setup.name = "shared";
+    setup.productId = 0x0003;
+    setup.sharedNode = true;
+    setup.plugged = false;
+    const auto shared = transport_->AddKeyboard(setup);
+    RecordingListener listener;
+    transport_->SetListener(&listener);
+    ASSERT_TRUE(transport_->Plug("shared"));
+    transport_->SetListener(nullptr);
+    // The boot keyboard's node and the shared one.
+    EXPECT_EQ(listener.seen.Items().size(), 2u);
+
+    HidDeviceManager manager(transport_);
+    manager.AddAcceptedDevice(0x1209, 0x0003, u"VID_1209&PID_0003");
+    manager.Refresh();
+    ASSERT_EQ(manager.DeviceCount(), 1);
+    auto watcher = MakeWatcher(0x0003, 301);
+    ASSERT_TRUE(Eventually([&] { return watcher->IsReading(); }));
+    EXPECT_EQ(watcher->OpenCount(), 1);
+
+    const Block music = MakeBlock({0x07, 0x23, 0x45, 0x67, 0x89, 0x01, 0x10});
+    EXPECT_TRUE(manager.SendFeatureReport(music, 0));
+    EXPECT_EQ(shared->State().musicReports, 1);
+    ASSERT_TRUE(shared->SendRequest(0x44));
+    ASSERT_TRUE(requests_.WaitFor(1));
+    EXPECT_EQ(requests_.Items()[0].deviceType, 301);
+    EXPECT_EQ(requests_.Items()[0].actionId, 0x44);
 }
 
 // A request interface the user may not open, a keyboard without one, a
@@ -270,14 +275,6 @@ TEST_F(PlugBurst, HundredPlugsAndUnplugs)
     EXPECT_EQ(requests_.Items().size(), 2u);
 }
 
-class RecordingListener : public DeviceNotificationListener {
-public:
-    void OnDeviceNotification(DeviceChange change, const Text& interfacePath) override
-    {
-        seen.Add({change, interfacePath});
-    }
-    Inbox<std::pair<DeviceChange, Text>> seen;
-};
 
 // A device whose uevent file the test may poke: a hidraw node when the
 // machine has one, else a memory device (with the monitor listening to that
@@ -300,9 +297,13 @@ std::optional<UeventTarget> FindUeventTarget()
 }
 
 // A real kernel event through the real monitor: root asks the kernel to
-// announce a device again ("add" on its uevent file, which changes nothing
-// else), and the monitor's thread turns it into an arrival.
-TEST(PresenceMonitorTest, KernelEventBecomesAnArrival)
+// announce a device again (an action written to its uevent file, which changes
+// nothing else), and the monitor's thread turns it into an arrival. A
+// "change" is an arrival too: udev sends it after its rules were reloaded,
+// which may have just given this user access.
+class KernelEvent : public testing::TestWithParam<const char*> {};
+
+TEST_P(KernelEvent, BecomesAnArrival)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "announcing a device needs root";
@@ -317,7 +318,7 @@ TEST(PresenceMonitorTest, KernelEventBecomesAnArrival)
     EXPECT_EQ(monitor.Source(), "kernel");
     {
         std::ofstream uevent(target->uevent);
-        uevent << "add";
+        uevent << GetParam();
         uevent.close();
         if (!uevent)
             GTEST_SKIP() << "sysfs refused the announcement";
@@ -334,6 +335,9 @@ TEST(PresenceMonitorTest, KernelEventBecomesAnArrival)
     monitor.Stop();
     EXPECT_LT(Clock::now() - start, 1s);
 }
+
+INSTANTIATE_TEST_SUITE_P(PresenceMonitor, KernelEvent, testing::Values("add", "change"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(PresenceMonitorTest, StartsAndStopsAgain)
 {

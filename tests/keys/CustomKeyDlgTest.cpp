@@ -6,12 +6,18 @@
 #include "ui/MComboBox.h"
 
 #include "support/PageHarness.h"
+#include "support/TempFolder.h"
+#include "base/Numbers.h"
 
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <initializer_list>
 
 namespace {
@@ -178,6 +184,116 @@ TEST(CustomKeyDlg, CancelKeepsTheOldAssignment)
     ASSERT_EQ(run.Rows().size(), 1u);
     EXPECT_EQ(run.Rows()[0].macro_type, kKeyFunction);
     EXPECT_EQ(run.Rows()[0].macro_value, 0x05);
+}
+
+std::function<void(CustomKeyDlg&)> Type(int id, const Text& text)
+{
+    return [id, text](CustomKeyDlg& d) { d.FindControl(id)->SetText(text); };
+}
+
+// The desktop's applications for the program mode: one entry in a private
+// data folder, restored afterwards.
+class PrivateApplications {
+public:
+    PrivateApplications()
+    {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"})
+            saved_.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+        const std::string root = folder_.Path().string();
+        std::filesystem::create_directories(root + "/home/applications");
+        std::filesystem::create_directories(root + "/system");
+        entry_ = root + "/home/applications/org.example.Notes.desktop";
+        std::ofstream(entry_) << "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes %F\nIcon=accessories-text-editor\n";
+        setenv("XDG_DATA_HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root + "/system").c_str(), 1);
+    }
+    ~PrivateApplications()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+    const std::string& Entry() const { return entry_; }
+
+private:
+    TempFolder folder_;
+    std::string entry_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// Each PC-side mode refuses input that is no action (with a message, the
+// dialog staying open) and stores the next one as a row the key refers to.
+TEST(CustomKeyDlg, PcSideActionsAreCheckedAndStored)
+{
+    PrivateApplications applications;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        std::vector<std::function<void(CustomKeyDlg&)>> refused; // then OK
+        std::vector<std::function<void(CustomKeyDlg&)>> accepted; // then OK
+        int refusal;
+        Text tip;
+        Text description;
+        std::string parameter;
+    };
+    const std::vector<Case> cases = {
+        {"web address", CustomKeyDlg::kWebMode, {Type(CustomKeyDlg::kAddressEdit, u"two words")},
+            {Type(CustomKeyDlg::kAddressEdit, u"example.org/a")}, 467, u"example.org/a",
+            u"http://www.example.org/a", ""},
+        {"text", CustomKeyDlg::kTextMode, {Type(CustomKeyDlg::kTextArea, u" \n ")},
+            {Type(CustomKeyDlg::kTextArea, u"Dear all,\nthanks")}, 469, u"Dear all,\u2026", u"Dear all,\nthanks", ""},
+        {"profile", CustomKeyDlg::kProfileMode, {}, {Choose(0)}, 0, u"Profile 2", u"Profile 2", "2"},
+        {"application", CustomKeyDlg::kProgramMode, {}, {Choose(0)}, 0, u"Notes", u"Notes", applications.Entry()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        std::vector<ProfileInfo> profiles;
+        run.harness.Profiles().ListProfiles(profiles);
+        while (profiles.size() < 2) {
+            run.harness.Profiles().AddProfile({0, u"Profile " + IntToText(profiles.size() + 1), 0, u"", 0});
+            run.harness.Profiles().ListProfiles(profiles);
+        }
+        std::vector<std::function<void(CustomKeyDlg&)>> steps = c.refused;
+        if (c.refusal)
+            steps.push_back(Click(CustomKeyDlg::kOkButton));
+        steps.insert(steps.end(), c.accepted.begin(), c.accepted.end());
+        steps.push_back(Click(CustomKeyDlg::kOkButton));
+        const int result = run.Run(c.mode, steps);
+        EXPECT_EQ(result, kModalOk);
+        EXPECT_EQ(run.boxes, c.refusal ? std::vector<Text>{run.harness.Texts().LoadText(c.refusal)} : std::vector<Text>{});
+        ASSERT_EQ(run.Rows().size(), 1u);
+        const KeyAction row = run.Rows()[0];
+        EXPECT_EQ(row.macro_type, c.mode);
+        EXPECT_EQ(row.macro_desc, c.tip);
+        const KeyOtherData data = KeyActions(run.harness.Profiles()).OtherData(row.macro_value);
+        EXPECT_EQ(data.type, c.mode);
+        EXPECT_EQ(data.description, c.description);
+        EXPECT_EQ(TextToUtf8(data.parameter), c.parameter);
+    }
+}
+
+// With every id of the byte in use the dialog says so and stores nothing.
+TEST(CustomKeyDlg, NoFreeActionIdIsToldAndNothingStored)
+{
+    DialogRun run;
+    for (int key = 1; key <= 255; ++key) {
+        KeyAction taken;
+        taken.profile = 2;
+        taken.key_code = key;
+        taken.macro_type = kKeyPasteText;
+        ASSERT_EQ(KeyActions(run.harness.Profiles()).SaveOther(taken, u"t" + IntToText(key), u"").outcome,
+                  OtherKeySave::Stored);
+    }
+    const int result = run.Run(CustomKeyDlg::kTextMode, {Type(CustomKeyDlg::kTextArea, u"one more"),
+                                                         Click(CustomKeyDlg::kOkButton),
+                                                         Click(CustomKeyDlg::kCloseButton)});
+    EXPECT_NE(result, kModalOk);
+    EXPECT_EQ(run.boxes, std::vector<Text>{run.harness.Texts().LoadText(470)});
+    EXPECT_TRUE(run.Rows().empty());
 }
 
 } // namespace

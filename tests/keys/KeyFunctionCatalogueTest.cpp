@@ -41,26 +41,21 @@ TEST(KeyFunctionCatalogue, OffersEveryLabelledUsageOnce)
     }
 }
 
-TEST(KeyFunctionCatalogue, HoldsMediaCodesFnAndBothFunctionKinds)
+// Every code offered is one the keyboard knows: a key usage, Fn or a media
+// code, each a byte of its own.
+TEST(KeyFunctionCatalogue, HoldsMediaCodesAndFnAndOnlyValuesOfOneByte)
 {
     const std::set<int32_t> codes = Codes();
     ASSERT_EQ(MediaFunctionTexts().size(), 18u);
     for (const MediaFunctionText& media : MediaFunctionTexts())
         EXPECT_TRUE(codes.count(media.code)) << media.code;
     EXPECT_TRUE(codes.count(kFnKeyCode));
-    bool low = false;
-    bool high = false;
     for (const int32_t code : codes) {
-        low = low || FunctionKindFor(code) == kKeyFunction;
-        high = high || FunctionKindFor(code) == kKeyFunctionHigh;
-        // The keyboard gets one byte of the value: two codes with the same
-        // byte would be the same function on the keyboard.
-        if (code >= kFirstHighFunctionCode) {
-            EXPECT_EQ(codes.count(code & 0xFF), 0u) << code;
-        }
+        EXPECT_TRUE(code > 0 && code < 256) << code;
+        EXPECT_TRUE(IsKnownFunctionCode(code)) << code;
     }
-    EXPECT_TRUE(low);
-    EXPECT_TRUE(high);
+    for (const int32_t unknown : {0, 250, 255, 506, 507, 508, 509, 510})
+        EXPECT_FALSE(IsKnownFunctionCode(unknown)) << unknown;
 }
 
 } // namespace

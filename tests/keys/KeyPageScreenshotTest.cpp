@@ -84,7 +84,7 @@ TEST_P(KeyScreenshots, KeyPageMenuAndDialog)
     store(0x39, kKeyFunction, 224, u"L_Ctrl");                                // Caps as Ctrl
     store(0x3A, kKeyMacro, macro, language == 2052 ? u"宏 1" : u"Macro 1");  // F1
     store(0x3B, kKeyShortcut, 10, harness.Texts().LoadText(710));            // F2
-    store(0x45, kKeyFunctionHigh, 507, harness.Texts().LoadText(452));       // F12
+    store(0x45, kKeyFunction, 238, harness.Texts().LoadText(230));           // F12
     store(0xE3, kKeyDisabled, 1, harness.Texts().LoadText(202));             // Win
     PageLinks::Call(harness.Links().showProfileKeys);
     picture->PerformKeyClick(0x07); // D
@@ -101,7 +101,12 @@ TEST_P(KeyScreenshots, KeyPageMenuAndDialog)
     EXPECT_FALSE(SaveWith(harness, menu, "key-menu" + suffix).empty());
     menu->Close();
 
-    for (const int32_t mode : {CustomKeyDlg::kMacroMode, CustomKeyDlg::kShortcutMode}) {
+    const std::pair<int32_t, const char*> modes[] = {
+        {CustomKeyDlg::kMacroMode, "key-dialog-macro"},     {CustomKeyDlg::kShortcutMode, "key-dialog-shortcut"},
+        {CustomKeyDlg::kProgramMode, "key-dialog-program"}, {CustomKeyDlg::kWebMode, "key-dialog-web"},
+        {CustomKeyDlg::kTextMode, "key-dialog-text"},       {CustomKeyDlg::kProfileMode, "key-dialog-profile"},
+    };
+    for (const auto& [mode, name] : modes) {
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -109,7 +114,6 @@ TEST_P(KeyScreenshots, KeyPageMenuAndDialog)
             if (!dialog)
                 return;
             timer.stop();
-            const std::string name = mode == CustomKeyDlg::kMacroMode ? "key-dialog-macro" : "key-dialog-shortcut";
             EXPECT_FALSE(SaveWith(harness, dialog, name + suffix).empty());
             dialog->FindControl(CustomKeyDlg::kCloseButton)->PerformClick();
         });

@@ -108,7 +108,7 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
                                "idle\n"
                                "wait 100\n"
                                "key 64 8\n"
-                               "pick 506\n"
+                               "pick 224\n"
                                "wait 100\n"
                                "idle\n"
                                "wait 100\n" +
@@ -136,14 +136,14 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
     }
 
     const KeyboardState state = Replay(ReadFile(home / "reports.log"));
-    // Media and mouse functions travel as their value bytes.
+    // Media functions and modifiers travel as their value bytes.
     ASSERT_EQ(state.remapTable.size(), 3u);
     EXPECT_EQ(state.remapTable[0].keyCode, 0x04);
     EXPECT_EQ(state.remapTable[0].value, 0x05);
     EXPECT_EQ(state.remapTable[1].keyCode, 0x07);
     EXPECT_EQ(state.remapTable[1].value, 238);
     EXPECT_EQ(state.remapTable[2].keyCode, 0x08);
-    EXPECT_EQ(state.remapTable[2].value, 506 & 0xFF);
+    EXPECT_EQ(state.remapTable[2].value, 224);
     // The macro first, then the shortcut: Alt down, Tab down, Tab up, Alt up.
     EXPECT_EQ(state.macroSlots[0].keyCode, 0x05);
     ASSERT_FALSE(state.macroSlots[0].steps.empty());

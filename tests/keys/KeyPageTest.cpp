@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "keys/KeyActionKinds.h"
 #include "keys/KeyActions.h"
+#include "store/ProfileDatabase.h"
 #include "profiles/ProfileIds.h"
 #include "profiles/ProfilePage.h"
 #include "shell/TaskIds.h"
@@ -20,7 +21,9 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -136,25 +139,35 @@ TEST(KeyPage, PickedFunctionIsStoredMarkedTippedAndUploaded)
     EXPECT_EQ(state.remapTable[0].value, kB);
 }
 
-// Codes from 500 on are stored as the high kind; clicking a key of either
-// function kind marks its item in the picker.
-TEST(KeyPage, FunctionKindsFollowTheCodeAndMarkThePicker)
+// Clicking a key of a function kind marks its item in the picker. A code the
+// keyboard defines no byte for (an older version's mouse buttons, 506..510) is
+// offered by no item, shows as an unknown function and restores to default.
+TEST(KeyPage, FunctionKindsMarkThePickerAndUnknownCodesRestore)
 {
     KeyPageOnWindow f;
-    f.Click(kA);
-    f.Pick(507);
-    ASSERT_EQ(f.Rows().size(), 1u);
-    EXPECT_EQ(f.Rows()[0].macro_type, kKeyFunctionHigh);
+    for (const int32_t code : {506, 507, 510})
+        EXPECT_FALSE(f.Picker().PerformPick(code)) << code;
 
     f.Store(kB, kKeyFunctionHigh, 506, u"Left click");
     f.Store(0x06, kKeyFunction, 0x2C, u"Space");
     f.Store(0x07, kKeyMacro, 1, u"M");
+    PageLinks::Call(f.harness.Links().showProfileKeys);
     const std::pair<uint32_t, std::optional<int32_t>> cases[] = {
-        {kB, 506}, {0x06, 0x2C}, {0x07, std::nullopt}, {0x08, std::nullopt}};
+        {kB, std::nullopt}, {0x06, 0x2C}, {0x07, std::nullopt}, {0x08, std::nullopt}};
     for (const auto& [key, checked] : cases) {
         f.Click(key);
         EXPECT_EQ(f.Checked(), checked) << key;
     }
+    for (const KeyboardCtrl::KeyItem& item : f.Picture().GetKeyItems()) {
+        if (item.code == kB) {
+            EXPECT_EQ(std::tie(item.tipTitle, item.tipLine),
+                std::make_tuple(f.harness.Texts().LoadText(215), Text(u"506")));
+        }
+    }
+    f.Picture().PerformKeyRightClick(kB);
+    f.Menu(kMenuRestoreDefault);
+    EXPECT_EQ(f.Rows().size(), 2u);
+    EXPECT_EQ(KeyActions(f.harness.Profiles()).Get(f.Profile(), 0, kB).macro_type, kKeyNone);
 }
 
 TEST(KeyPage, ClickBesideTheKeysThenPickStoresNothing)
@@ -310,14 +323,47 @@ TEST(KeyPage, RightClickSelectsTheKeyAndOpensItsMenu)
     auto* menu = dynamic_cast<MenuWnd*>(MWindow::FindByTitle(u"Menu Window"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsWindowVisible());
-    ASSERT_EQ(menu->GetItemCount(), 3);
-    EXPECT_EQ(menu->GetItemCommand(0), kMenuRestoreDefault);
-    EXPECT_EQ(menu->GetItemCommand(1), kMenuAssignMacro);
-    EXPECT_EQ(menu->GetItemCommand(2), kMenuAssignShortcut);
+    const int commands[] = {kMenuRestoreDefault, kMenuAssignMacro, kMenuAssignShortcut, kMenuLaunchProgram,
+                            kMenuOpenWebPage,    kMenuPasteText,   kMenuSwitchProfile,  kMenuDisableKey};
+    ASSERT_EQ(menu->GetItemCount(), static_cast<int>(std::size(commands)));
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        EXPECT_EQ(menu->GetItemCommand(i), commands[i]) << i;
     // Choosing reaches the page through the key menu's window message.
     menu->PerformChoose(0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.Rows().empty());
+}
+
+// Each PC-side entry of the key menu opens the dialog in its mode; disabling
+// stores at once; a switch without another profile is refused.
+TEST(KeyPage, MenuEntriesOpenTheirModesAndDisableStores)
+{
+    KeyPageOnWindow f;
+    f.dialogResult = kModalOk;
+    const std::pair<int, int32_t> entries[] = {{kMenuLaunchProgram, 8}, {kMenuOpenWebPage, 9}, {kMenuPasteText, 10},
+                                               {kMenuSwitchProfile, 11}, {kMenuAssignMacro, 3}};
+    f.Click(kA);
+    for (const auto& [command, mode] : entries) {
+        f.dialogs.clear();
+        f.Menu(command);
+        ASSERT_EQ(f.dialogs.size(), 1u) << command;
+        EXPECT_EQ(f.dialogs[0].mode, mode);
+        EXPECT_EQ(f.dialogs[0].key, int32_t(kA));
+    }
+    f.Menu(kMenuDisableKey);
+    ASSERT_EQ(f.Rows().size(), 1u);
+    EXPECT_EQ(f.Rows()[0].macro_type, kKeyDisabled);
+    EXPECT_EQ(f.Rows()[0].macro_value, 1);
+
+    std::vector<ProfileInfo> profiles;
+    f.harness.Profiles().ListProfiles(profiles);
+    for (const ProfileInfo& profile : profiles)
+        if (profile.profile != f.Profile())
+            f.harness.Profiles().DeleteProfile(profile.profile);
+    f.dialogs.clear();
+    f.Menu(kMenuSwitchProfile);
+    EXPECT_TRUE(f.dialogs.empty());
+    EXPECT_EQ(f.told.back(), (Told{472, 214}));
 }
 
 // The picker's texts follow the language; its mark stays.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +20,14 @@ public:
     bool LaunchProgram(const Text& path) override
     {
         calls.push_back("launch " + TextToUtf8(path));
+        return succeed;
+    }
+    bool LaunchCommand(const std::vector<Text>& command) override
+    {
+        std::string line = "command";
+        for (const Text& word : command)
+            line += " [" + TextToUtf8(word) + "]";
+        calls.push_back(line);
         return succeed;
     }
     bool OpenAddress(const Text& address) override
@@ -130,6 +141,43 @@ TEST_F(RunStoredAction, ReadsTheRowOfTheId)
     runner_.Run(db_, gone);
     runner_.Run(db_, 200);
     EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"open http://www.example.org", "profile 2"}));
+}
+
+// A program key holding an application's entry runs the entry's command as it
+// reads when the key is pressed.
+TEST_F(RunStoredAction, ApplicationEntryRunsItsCommand)
+{
+    const std::string entry = TextToUtf8(folder_.AsText()) + "/editor.desktop";
+    const auto write = [&](const char* exec) {
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=" << exec << "\n";
+    };
+    write("editor --old %F");
+    const KeyOtherData data{1, u"Editor", Utf8ToText(entry), kKeyLaunchProgram};
+    runner_.Run(data);
+    write("\"/opt/my editor/edit\" --new %U");
+    runner_.Run(data);
+    std::remove(entry.c_str());
+    runner_.Run(data);
+    EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"command [editor] [--old]",
+                                                        "command [/opt/my editor/edit] [--new]"}));
+}
+
+TEST(WebAddress, OnlyAddressesAreAccepted)
+{
+    struct Case {
+        const char16_t* typed;
+        bool address;
+    };
+    const Case cases[] = {
+        {u"example.com", true}, {u"https://example.com/a b", false}, {u"https://example.com/path?q=1#x", true},
+        {u" www.example.org ", true}, {u"localhost:8080/x", true}, {u"mailto:me@example.com", true},
+        {u"mailto:", false}, {u"hello", false}, {u"hello world.com", false}, {u"", false}, {u"   ", false},
+        {u"http://", false}, {u".example.com", false}, {u"example..com", false}, {u"example.com:http", false},
+        {u"例子.中国", true}, {u"ftp://files.example.com", true}, {u"host:123456", false},
+        {u"line\nbreak.com", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWebAddress(c.typed), c.address) << TextToUtf8(c.typed);
 }
 
 TEST_F(RunStoredAction, AClosedDatabaseDoesNothing)

@@ -133,9 +133,9 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&
 # The metainfo's release is the packaged version.
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo file has no release $version"
 
-# Every keyboard of the configuration is served by the udev rule (hidraw node
-# and USB device), named as a modalias for software centres, and re-triggered
-# by the maintainer scripts.
+# Every keyboard of the configuration is served by the udev rule (its hidraw
+# nodes only, never the raw USB device) and named as a modalias for software
+# centres.
 rule=$work/extract/usr/lib/udev/rules.d/70-orva87.rules
 mapfile -t keyboards < <(python3 - "$source/resources/config.xml" <<'EOF'
 import sys, xml.etree.ElementTree as ET
@@ -151,13 +151,8 @@ for keyboard in "${keyboards[@]}"; do
   grep -qF "<modalias>$modalias</modalias>" "$metainfo" || fail "the metainfo file does not provide $modalias"
   grep -qF "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"$vid\", ATTRS{idProduct}==\"$pid\", TAG+=\"uaccess\"" "$rule" ||
     fail "the udev rule does not open the hidraw node of $vid:$pid"
-  grep -qF "SUBSYSTEM==\"usb\", ATTR{idVendor}==\"$vid\", ATTR{idProduct}==\"$pid\", TAG+=\"uaccess\"" "$rule" ||
-    fail "the udev rule does not open the USB device $vid:$pid"
-  for script in postinst postrm; do
-    grep -qF -- "--attr-match=idVendor=$vid" "$work/control/$script" ||
-      fail "$script does not re-trigger the USB devices of vendor $vid"
-  done
 done
+grep -n 'SUBSYSTEM=="usb"' "$rule" && fail "the udev rule opens raw USB devices"
 
 # --- lintian -------------------------------------------------------------------
 lintian --allow-root --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true

@@ -296,8 +296,9 @@ TEST_F(ProfilePageTest, KeyActionRequestsRunOnTheDesktop)
     EXPECT_EQ(pasted_, std::vector<Text>{u"hello \U0001F600"});
     EXPECT_EQ(Current(), 3);
     EXPECT_EQ(List().GetCurSel(), 2);
-    EXPECT_EQ(Db().GetActiveProfile(), 1) << "the keyboard switched itself; the stored choice stays";
-    EXPECT_TRUE(harness_.Tasks().Queued().empty());
+    EXPECT_EQ(Db().GetActiveProfile(), 3) << "the switch is the user's choice of profile";
+    EXPECT_EQ(harness_.Tasks().Queued(), std::vector<int32_t>{tasks::kUploadKeyMap})
+        << "the keyboard learns the keys of the profile it switched to";
     EXPECT_TRUE(asked_.empty());
 }
 
@@ -370,7 +371,8 @@ TEST_F(ProfileFilePageTest, ExportWithoutSelectionSaysSoAndAsksForNoFile)
     Load();
     List().SetCurSel(-1);
     harness_.Notify(kExportButton, kNotifyClick);
-    EXPECT_EQ(asked_, (std::vector<Asked>{{151, 152, 0}}));
+    // "Select the profile you want to export first." under "Export profile".
+    EXPECT_EQ(asked_, (std::vector<Asked>{{475, 476, 0}}));
     EXPECT_TRUE(dialogs_.empty());
 }
 

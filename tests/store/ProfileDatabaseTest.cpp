@@ -1,8 +1,10 @@
 #include "ScratchFolder.h"
+#include "base/Numbers.h"
 #include "store/ProfileDatabase.h"
 #include "store/SQLiteStatement.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -376,6 +378,103 @@ TEST_F(ProfileDb, TextsOutsideAsciiAndTheBmpSurviveEveryTextColumn)
     ASSERT_EQ(db_.Prepare(raw, "SELECT name FROM t_macro_data WHERE macro_id = 2"), SQLITE_OK);
     ASSERT_EQ(raw.Step(), SQLITE_ROW);
     EXPECT_EQ(std::string(raw.ColumnText(0)), TextToUtf8(t)) << "stored as UTF-8";
+}
+
+KeyAction OtherKey(int profile, int key, int kind)
+{
+    return {0, profile, 0, key, 0, u"K", kind, 0, 0, 0, u""};
+}
+
+// The keyboard reports a PC-side action by a one-byte id: rows are shared by
+// identical actions, freed rows are reused, and a 256th action is refused.
+TEST_F(ProfileDb, PcSideActionIdsStayWithinOneByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ProfileDatabase&)> before;
+        KeyAction request;
+        Text description;
+        OtherKeySave::Outcome outcome;
+        int id; // the other-data id the key ends up with, 0 for none
+    };
+    const auto fill = [](int rows, int profile) {
+        return [rows, profile](ProfileDatabase& d) {
+            for (int key = 1; key <= rows; ++key)
+                ASSERT_EQ(d.SaveOtherKeyAction(OtherKey(profile, key, 8), u"/bin/p" + IntToText(key), u"").outcome,
+                    OtherKeySave::Stored);
+        };
+    };
+    const Case cases[] = {
+        {"identical action on another key shares the row",
+            [](ProfileDatabase& d) { d.SaveOtherKeyAction(OtherKey(1, 10, 9), u"example.org", u""); },
+            OtherKey(2, 11, 9), u"example.org", OtherKeySave::Stored, 1},
+        {"same text of another kind is another action",
+            [](ProfileDatabase& d) { d.SaveOtherKeyAction(OtherKey(1, 10, 9), u"hello", u""); },
+            OtherKey(1, 11, 10), u"hello", OtherKeySave::Stored, 2},
+        {"the key's own previous action is freed for its new one",
+            [](ProfileDatabase& d) {
+                d.SaveOtherKeyAction(OtherKey(1, 10, 9), u"old.example", u"");
+                d.SaveOtherKeyAction(OtherKey(1, 11, 9), u"kept.example", u"");
+            },
+            OtherKey(1, 10, 9), u"new.example", OtherKeySave::Stored, 1},
+        {"a row no key refers to is reused",
+            [](ProfileDatabase& d) { d.AddKeyOtherData(u"orphan", u"", 8); },
+            OtherKey(1, 10, 8), u"/bin/true", OtherKeySave::Stored, 1},
+        {"255 referenced rows across profiles refuse the next",
+            [fill](ProfileDatabase& d) {
+                fill(200, 1)(d);
+                for (int key = 1; key <= 55; ++key)
+                    d.SaveOtherKeyAction(OtherKey(2, key, 10), u"t" + IntToText(key), u"");
+            },
+            OtherKey(1, 250, 8), u"/bin/one-too-many", OtherKeySave::NoFreeId, 0},
+        {"with 255 referenced rows an identical action still fits", fill(255, 1),
+            OtherKey(2, 7, 8), u"/bin/p7", OtherKeySave::Stored, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        ProfileDatabase d;
+        ASSERT_TRUE(d.OpenForModel(folder.AsText(), u"m"));
+        c.before(d);
+        const int rowsBefore = [&] {
+            SQLiteStatement s;
+            d.Prepare(s, "SELECT count(*) FROM t_key_otherdata");
+            s.Step();
+            return s.ColumnInt(0);
+        }();
+        const OtherKeySave saved = d.SaveOtherKeyAction(c.request, c.description, u"");
+        EXPECT_EQ(saved.outcome, c.outcome);
+        EXPECT_EQ(saved.other_id, c.id);
+        KeyAction stored;
+        const bool has = d.GetKeyAction(c.request.profile, 0, c.request.key_code, stored);
+        EXPECT_EQ(has, c.id != 0);
+        if (c.id == 0) {
+            SQLiteStatement s;
+            d.Prepare(s, "SELECT count(*) FROM t_key_otherdata");
+            s.Step();
+            EXPECT_EQ(s.ColumnInt(0), rowsBefore) << "a refused action leaves no row";
+            continue;
+        }
+        EXPECT_EQ(stored.macro_value, c.id);
+        Text description, parameter;
+        int type = 0;
+        d.GetKeyOtherData(c.id, description, parameter, type);
+        EXPECT_EQ(std::tie(description, type), std::tie(c.description, c.request.macro_type));
+    }
+}
+
+TEST_F(ProfileDb, AssignmentWithAnIdOutsideTheByteIsRefused)
+{
+    for (int id : {0, 256, 300, -1}) {
+        KeyAction key = OtherKey(1, 20, 8);
+        key.macro_value = id;
+        EXPECT_EQ(db_.SaveKeyAction(key), 0) << id;
+        KeyAction stored;
+        EXPECT_FALSE(db_.GetKeyAction(1, 0, 20, stored)) << id;
+    }
+    KeyAction key = OtherKey(1, 20, 8);
+    key.macro_value = 255;
+    EXPECT_GT(db_.SaveKeyAction(key), 0);
 }
 
 }

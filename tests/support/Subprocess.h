@@ -15,6 +15,7 @@ public:
     Subprocess& operator=(const Subprocess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    int Pid() const { return pid_; }
 
     // Reads standard output until `text` has appeared or the time is up.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);

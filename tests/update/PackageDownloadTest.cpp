@@ -116,6 +116,33 @@ TEST_F(PackageDownloadTest, GoesOnWhenNothingArrivedOrNothingCanStart)
     EXPECT_EQ(DownloadPackage(plan_, services_, {}), PackageOutcome::ProgramNotStarted);
 }
 
+// A package whose program this machine cannot run is not started: the
+// program goes on and the caller tells the user.
+TEST_F(PackageDownloadTest, ProgramsThisMachineCannotRunAreNotStarted)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        PackageOutcome outcome;
+    };
+    const Case cases[] = {
+        {"Windows program", std::string("MZ\x90\0\3\0\0\0PE\0\0", 12), PackageOutcome::ProgramNotRunnable},
+        {"text file", "just some text", PackageOutcome::ProgramNotRunnable},
+        {"too short", "#", PackageOutcome::ProgramNotRunnable},
+        // Taken for a program of this machine: started (this one fails to).
+        {"ELF program", std::string("\x7F" "ELF\2\1\1\0", 8), PackageOutcome::ProgramNotStarted},
+        {"script", kProgram, PackageOutcome::ProgramStarted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Temp());
+        started_.clear();
+        answer_ = BuildZip({UnixFile("Keyboard-Software-5.6.exe", c.bytes, 0755)});
+        EXPECT_EQ(DownloadPackage(plan_, services_, {}), c.outcome);
+        EXPECT_EQ(started_.size(), c.outcome == PackageOutcome::ProgramNotRunnable ? 0u : 1u);
+    }
+}
+
 TEST_F(PackageDownloadTest, ProgramNameThatIsAFolderIsNotStarted)
 {
     answer_ = BuildZip({UnixFile("Keyboard-Software-5.6.exe/inner", "x")});

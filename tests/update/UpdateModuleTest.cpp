@@ -49,6 +49,7 @@ protected:
             SoftwareInfo info;
             info.version = u"5.5";
             info.updateAddress = base;
+            info.websiteAddress = u"https://www.example.com/orva";
             return info;
         };
         setup.userDataFolder = Utf8ToText(user_.Path().string() + "/");
@@ -56,6 +57,11 @@ protected:
         setup.http.stallWindow = std::chrono::milliseconds(800);
         setup.http.noProxy = "*";
         setup.endProcess = [this] { ++ends_; };
+        setup.canReplaceProgram = [this] { return replaceable_; };
+        setup.tell = [this](int text, const Text& detail, int32_t) {
+            told_.emplace_back(text, TextToUtf8(detail));
+            return answer_;
+        };
         module_ = &harness_.Load<UpdateModule>(std::move(setup));
     }
 
@@ -72,6 +78,9 @@ protected:
     PageHarness harness_;
     UpdateModule* module_ = nullptr;
     int ends_ = 0;
+    bool replaceable_ = true;
+    int answer_ = 1;
+    std::vector<std::pair<int, std::string>> told_; // message text, detail
 };
 
 TEST_F(UpdateModuleTest, NewerSoftwareIsMarkedFetchedUnpackedStartedAndTheProcessEnds)
@@ -125,9 +134,44 @@ TEST_F(UpdateModuleTest, NewerFirmwareIsOfferedAndAMissingToolLetsTheProgramGoOn
     EXPECT_EQ(ends_, 0);
     EXPECT_EQ(module_->ProgressWindow(), nullptr);
     EXPECT_TRUE(ListBelow(user_.Path() / "temp").empty());
+    EXPECT_EQ(told_, (std::vector<std::pair<int, std::string>>{{478, ""}})) << "the user learns nothing arrived";
 
     module_->OnKeyboardSwitched();
     EXPECT_EQ(module_->Check().FirmwareButtonStatus(), kUpgradeNone);
+}
+
+// A copy installed from the system's packages cannot replace itself: the
+// newer version is reported and the web page offered instead of a download.
+TEST_F(UpdateModuleTest, FromAReadOnlyModuleFolderTheWebPageIsOffered)
+{
+    Serve("sw/version", "5.6");
+    Serve("sw/Keyboard-Software-5.6.zip", BuildZip({UnixFile("Keyboard-Software-5.6.exe", "#!/bin/sh\n", 0755)}));
+    replaceable_ = false;
+    for (const int answer : {2, 1}) {
+        answer_ = answer;
+        told_.clear();
+        harness_.Tasks().Queue(tasks::kSoftwareCheck);
+        EXPECT_EQ(harness_.RunQueuedTasks(), std::vector<int32_t>{tasks::kSoftwareCheck});
+        EXPECT_EQ(Status(kSoftwareButton), kUpgradeAvailable);
+        EXPECT_EQ(told_, (std::vector<std::pair<int, std::string>>{{477, "5.6"}}));
+    }
+    EXPECT_EQ(harness_.DesktopShell().opened, std::vector<Text>{u"https://www.example.com/orva"});
+    EXPECT_TRUE(harness_.DesktopShell().started.empty());
+    EXPECT_EQ(ends_, 0);
+    EXPECT_FALSE(fs::exists(user_.Path() / "temp"));
+}
+
+TEST_F(UpdateModuleTest, APackageHoldingOnlyAWindowsProgramIsNotStarted)
+{
+    Serve("sw/version", "5.6");
+    Serve("sw/Keyboard-Software-5.6.zip",
+          BuildZip({WindowsFile("Keyboard-Software-5.6.exe", std::string("MZ\x90\0\3\0\0\0PE\0\0", 12))}));
+    harness_.Tasks().Queue(tasks::kSoftwareCheck);
+    EXPECT_EQ(harness_.RunQueuedTasks(), (std::vector<int32_t>{tasks::kSoftwareCheck, tasks::kSoftwareDownload}));
+    EXPECT_TRUE(harness_.DesktopShell().started.empty());
+    EXPECT_EQ(ends_, 0) << "the program keeps running";
+    EXPECT_EQ(module_->ProgressWindow(), nullptr);
+    EXPECT_EQ(told_, (std::vector<std::pair<int, std::string>>{{479, "https://www.example.com/orva"}}));
 }
 
 TEST_F(UpdateModuleTest, AfterTheCloseNothingIsFetched)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace {
 
 std::string Utf16(const Text& text, bool bigEndian)
@@ -140,6 +144,42 @@ TEST_F(XmlEncoding, MissingOrUnwritableFileFails)
     EXPECT_NE(doc.GetLoadReport().find(u"<file_error msg=\""), Text::npos);
     EXPECT_FALSE(doc.SaveFile(TextPath("no/such/folder.xml")));
     EXPECT_FALSE(doc.LoadFile(Utf8ToText(Path("").string())));  // a folder is no document
+}
+
+// A FIFO, a device or a folder typed as a document path is refused before any
+// byte is read or written: opening a FIFO would wait for a writer, and
+// /dev/zero would be read until memory runs out.
+TEST_F(XmlEncoding, OnlyRegularFilesAreReadOrWritten)
+{
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"fifo", Path("pipe").string()},
+        {"endless device", "/dev/zero"},
+        {"sink device", "/dev/null"},
+        {"folder", Path("").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocument doc;
+        EXPECT_FALSE(doc.LoadFile(Utf8ToText(c.path)));
+        EXPECT_NE(doc.GetLoadReport().find(u"<file_error msg=\""), Text::npos);
+        ASSERT_TRUE(doc.SetText(u"<k/>"));
+        EXPECT_FALSE(doc.SaveFile(Utf8ToText(c.path)));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe")));
+}
+
+TEST_F(XmlEncoding, RewritingAFileLeavesNoneOfTheOldBytes)
+{
+    WriteBytes("r.xml", std::string(4096, 'x'));
+    XmlDocument doc;
+    ASSERT_TRUE(doc.SetText(u"<k/>"));
+    ASSERT_TRUE(doc.SaveFile(TextPath("r.xml")));
+    EXPECT_EQ(ReadBytes("r.xml"), "<k/>");
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"
 #include "ui/MEdit.h"
+#include "ui/MTextArea.h"
 #include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
@@ -173,6 +174,7 @@ void AutomationDriver::Start()
 void AutomationDriver::Next()
 {
     while (next_ < lines_.size()) {
+        EndTiming();
         const size_t number = next_ + 1;
         std::istringstream in(lines_[next_++]);
         std::vector<std::string> words;
@@ -191,6 +193,7 @@ void AutomationDriver::Next()
         if (deferred)
             return;
     }
+    EndTiming();
     Quit();
 }
 
@@ -231,6 +234,16 @@ bool AutomationDriver::Execute(const std::vector<std::string>& words, bool& defe
         return true;
     };
 
+    if (command == "timed") {
+        if (words.size() < 2) {
+            error_ = "timed needs a command";
+            return false;
+        }
+        timing_.emplace();
+        timing_->command = Rest(words, 1);
+        timing_->clock.start();
+        return Execute(std::vector<std::string>(words.begin() + 1, words.end()), deferred);
+    }
     if (command == "notify") {
         if (!needNumbers(1, 2, 4))
             return false;
@@ -556,14 +569,15 @@ bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words,
         });
     }
     if (command == "dialog") {
-        // dialog click <id> | dialog choose <id> <index>
+        // dialog click <id> | dialog choose <id> <index> | dialog edit <id> <text>
         int64_t id = 0;
         int64_t index = 0;
         const bool click = words.size() == 3 && words[1] == "click" && ParseNumber(words[2], id);
         const bool choose = words.size() == 4 && words[1] == "choose" && ParseNumber(words[2], id)
             && ParseNumber(words[3], index);
-        if (!click && !choose) {
-            error_ = "dialog click <id> or dialog choose <id> <index>";
+        const bool edit = words.size() >= 3 && words[1] == "edit" && ParseNumber(words[2], id);
+        if (!click && !choose && !edit) {
+            error_ = "dialog click <id>, dialog choose <id> <index> or dialog edit <id> <text>";
             return false;
         }
         CustomKeyDlg* dialog = CustomKeyDlg::FindOpen();
@@ -574,6 +588,17 @@ bool AutomationDriver::ExecutePageCommand(const std::vector<std::string>& words,
         }
         if (click)
             return act([target] { target->PerformClick(); });
+        if (edit) {
+            // "\n" in the text stands for a line break.
+            Text text = Utf8ToText(Rest(words, 3));
+            for (size_t at = text.find(u"\\n"); at != Text::npos; at = text.find(u"\\n", at + 1))
+                text.replace(at, 2, u"\n");
+            if (!dynamic_cast<MEdit*>(target) && !dynamic_cast<MTextArea*>(target)) {
+                error_ = "control " + words[2] + " of the dialog is no text field";
+                return false;
+            }
+            return act([target, text] { target->SetText(text); });
+        }
         auto* combo = dynamic_cast<MComboBox*>(target);
         if (!combo) {
             error_ = "control " + words[2] + " of the dialog has no items";
@@ -657,6 +682,21 @@ bool AutomationDriver::SavePicture(const std::string& path, const std::string& t
         return false;
     }
     return true;
+}
+
+void AutomationDriver::EndTiming()
+{
+    if (!timing_)
+        return;
+    // A widget's repaint waits in the queue as an update request of its
+    // window; sending it now draws and flushes exactly what the command
+    // changed.
+    if (QWidget* widget = window_.GetWidget())
+        QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
+    std::printf("timed %.3f %s\n", static_cast<double>(timing_->clock.nsecsElapsed()) / 1e6,
+                timing_->command.c_str());
+    std::fflush(stdout);
+    timing_.reset();
 }
 
 void AutomationDriver::Fail(const std::string& reason)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ private:
     void WaitUntilIdle(int timeoutMs, qint64 startedMs);
     void Fail(const std::string& reason);
     void Quit();
+    // Ends the timing of a `timed` command: draws the frame it caused and
+    // prints the time from the command's start.
+    void EndTiming();
 
     // The commands of the macro page: press, release, file, menu.
     bool ExecutePageCommand(const std::vector<std::string>& words, bool& deferred, bool& known);
@@ -51,4 +56,9 @@ private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
     std::string error_;
+    struct Timing {
+        std::string command;
+        QElapsedTimer clock;
+    };
+    std::optional<Timing> timing_;
 };
