@@ -67,7 +67,7 @@ public:
         added_ = true;
 
         // A stop request wakes the poll below, so the loop sees it at once.
-        const std::stop_callback wakeOnStop(options_.stop, [this] { curl_multi_wakeup(multi_); });
+        const std::stop_callback wakeOnStop(options_.stop, [this] { curl_->multiWakeup(multi_); });
         Clock::time_point windowStart = Clock::now();
         int running = 1;
         for (;;) {
