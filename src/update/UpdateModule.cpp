@@ -171,8 +171,9 @@ void UpdateModule::Download(PackageKind kind)
 
 void UpdateModule::TellOutcome(PackageOutcome outcome)
 {
-    // A download that ends without a program running never ends in silence.
-    if (abort_)
+    // A download that ends without a program running never ends in silence,
+    // unless the window is closing (the stop ended it).
+    if (abort_ || context_.tasks.TaskStopToken().stop_requested())
         return;
     if (outcome == PackageOutcome::NoArchive)
         setup_.tell(kNothingArrivedText, {}, CUIMessageBox::kStyleOneButton);
