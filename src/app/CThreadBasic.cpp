@@ -12,6 +12,7 @@ bool CThreadBasic::StartWorker(std::chrono::milliseconds period, bool repeat)
     period_ = period;
     repeat_ = repeat;
     startTick_ = std::chrono::steady_clock::now();
+    stopSource_ = std::stop_source();
     {
         std::lock_guard guard(stopLock_);
         stopped_ = false;
@@ -24,6 +25,7 @@ bool CThreadBasic::StartWorker(std::chrono::milliseconds period, bool repeat)
 void CThreadBasic::RequestStop()
 {
     running_ = false;
+    stopSource_.request_stop();
     std::lock_guard guard(stopLock_);
     wake_.notify_all();
 }
@@ -32,6 +34,12 @@ bool CThreadBasic::HasStopped() const
 {
     std::lock_guard guard(stopLock_);
     return stopped_;
+}
+
+std::chrono::steady_clock::time_point CThreadBasic::StoppedAt() const
+{
+    std::lock_guard guard(stopLock_);
+    return stoppedAt_;
 }
 
 bool CThreadBasic::WaitForStop(std::chrono::milliseconds timeout)
@@ -59,5 +67,6 @@ void CThreadBasic::Loop()
     running_ = false;
     std::lock_guard guard(stopLock_);
     stopped_ = true;
+    stoppedAt_ = std::chrono::steady_clock::now();
     stopSignal_.notify_all();
 }

@@ -8,6 +8,7 @@
 #include "app/MainWindowLayout.h"
 #include "app/ProductConfigApply.h"
 #include "app/SettingsIds.h"
+#include "base/StopToken.h"
 #include "base/Trace.h"
 #include "device/HidDeviceManager.h"
 #include "keys/KeyPageIds.h"
@@ -34,7 +35,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -46,7 +46,11 @@ constexpr int32_t kSharedVendor = 0x1A2C;
 constexpr int32_t kSharedProduct = 0x7FFF;
 
 constexpr auto kWorkerPeriod = std::chrono::milliseconds(33);
-constexpr int kWorkerStopWaitMs = 1000;
+// A stopped task ends within one report transfer; past this the close says
+// in the trace that it is still waiting for one.
+constexpr int kWorkerStopNoticeMs = 1000;
+// The keyboard settles after a task that closes the wait dialog.
+constexpr auto kSettleAfterTask = std::chrono::milliseconds(100);
 // Timers of the main window.
 namespace timers {
 constexpr int kSoftwareCheck = 200;
@@ -108,10 +112,9 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
 KeyboardDlg::~KeyboardDlg()
 {
     // The worker runs this object's task body: it must be gone before any
-    // member is. It may be waiting for a UI call, so keep serving them.
-    RequestStop();
-    while (!HasStopped())
-        WaitServingUiCalls([this] { return HasStopped(); }, 100);
+    // member is.
+    if (!HasStopped())
+        StopWorker();
     JoinWorker();
     // The wait dialog is a child window: it goes before the main window.
     wait_.DestroyWaitDialog();
@@ -372,16 +375,27 @@ void KeyboardDlg::NoteStoreFailure()
 
 void KeyboardDlg::StopWorker()
 {
-    if (!IsRunning())
-        return;
+    const auto asked = std::chrono::steady_clock::now();
     RequestStop();
-    WaitServingUiCalls([this] { return HasStopped(); }, kWorkerStopWaitMs);
+    // The running task uses the window's controls, pages and stores until it
+    // returns, and it may be waiting for a UI call: serve them until the
+    // worker has ended, however long the task takes to reach a safe point.
+    if (!WaitServingUiCalls([this] { return HasStopped(); }, kWorkerStopNoticeMs)) {
+        Trace("worker", "still waiting for task %d to stop", tasks_.Front().value_or(0));
+        WaitServingUiCalls([this] { return HasStopped(); }, -1);
+    }
+    // A worker that ended before the request (or was never started) took no time.
+    const auto waited = std::max(StoppedAt() - asked, std::chrono::steady_clock::duration::zero());
+    Trace("worker", "ended %lld ms after the stop request",
+          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
 }
 
 void KeyboardDlg::DestroyDialog()
 {
-    pages_.Stop();
+    // The worker first: its task uses the pages, and a page that is
+    // stopping may not serve the UI calls the task waits for.
     StopWorker();
+    pages_.Stop();
     wait_.DestroyWaitDialog();
     tray_.RemoveTrayIcon();
     {
@@ -429,7 +443,7 @@ void KeyboardDlg::TaskBody()
         entry->body();
     if (entry->closesWaitDialog) {
         wait_.CloseWaitDialog();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PauseUnlessStopped(StopToken(), kSettleAfterTask);
     }
     EnableWindow(true);
     tasks_.RemoveFront();

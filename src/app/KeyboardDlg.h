@@ -77,6 +77,7 @@ public:
     bool QueueOnce(int32_t task) override { return tasks_.AppendUnlessWaiting(task, taskRunning_.load()); }
     bool IsIdle() const override { return IsWorkerIdle(); }
     void ShowWait() override;
+    std::stop_token TaskStopToken() const override { return StopToken(); }
 
     void QueueTask(int32_t task);
     bool IsTaskQueueEmpty() const { return tasks_.IsEmpty(); }
@@ -120,8 +121,9 @@ public:
     // Re-applies every text of the main window in the current language.
     void RefreshTexts();
 
-    // The orderly close: stops the worker and destroys the window, which ends
-    // its modal loop.
+    // The orderly close: asks the running task to stop, waits until the
+    // worker has ended (serving its UI calls meanwhile), then destroys the
+    // window, which ends its modal loop. Nothing the task uses goes first.
     void DestroyDialog() override;
 
     // Ends the process at once (the close button's and the tray menu's exit,
@@ -172,6 +174,7 @@ private:
     void SetTooltip(int id, int textId);
     void SetHeaderControlsVisible(bool visible);
     void EndProcess();
+    // Requests the stop and waits until the worker has ended.
     void StopWorker();
     void NoteActivity() const;
     // The tray icon's tip names the profile the keyboard works with.

@@ -211,7 +211,8 @@ void SettingsPage::ResetSettings()
 void SettingsPage::FactoryReset()
 {
     const SelectionState selection = context_.selection.Get();
-    KeyboardCommands commands = context_.keyboard.Commands(selection.deviceType, selection.devicePosition);
+    KeyboardCommands commands = context_.keyboard.Commands(selection.deviceType, selection.devicePosition,
+                                                          context_.tasks.TaskStopToken());
     const PageLinks& links = context_.links;
     RunFactoryReset(commands, FactoryResetRefill{links.fillMacroList, links.loadProfileList, links.loadLightModes});
 }

@@ -1,6 +1,7 @@
 #include "device/HidDeviceManager.h"
 
 #include "base/AsciiCase.h"
+#include "base/StopToken.h"
 #include "base/Trace.h"
 #include "device/HidapiTransport.h"
 
@@ -170,9 +171,10 @@ HidConnection* HidDeviceManager::ConnectionAt(int position) const
     return entries_[static_cast<size_t>(position)].connection.get();
 }
 
-void HidDeviceManager::SendFeatureReportPaced(ReportBlock block, int position)
+void HidDeviceManager::SendFeatureReportPaced(ReportBlock block, int position, const std::stop_token& stop)
 {
-    std::this_thread::sleep_for(kPacing);
+    if (!PauseUnlessStopped(stop, kPacing))
+        return;
     SendFeatureReport(block, position);
 }
 

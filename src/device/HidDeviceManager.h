@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 inline constexpr size_t kReportBlockSize = 64;
@@ -76,8 +77,10 @@ public:
 
     // Waits 32 ms (the keyboard's pacing between commands), then sends the block
     // as a 64-byte feature report; block[0] is the report id. Callers treat the
-    // send as done, so there is no result.
-    void SendFeatureReportPaced(ReportBlock block, int position);
+    // send as done, so there is no result. A stop requested before or during
+    // the wait ends it at once and nothing is sent; a report once begun is
+    // always sent whole.
+    void SendFeatureReportPaced(ReportBlock block, int position, const std::stop_token& stop = {});
     // The same without the wait; true when all 64 bytes were accepted.
     bool SendFeatureReport(ReportBlock block, int position);
     // Sends report id 0 followed by the block (65 bytes). A write that

@@ -413,6 +413,7 @@ std::vector<KeyMark> KeyPage::Marks() const
 void KeyPage::UploadKeyMapTask()
 {
     const SelectionState selection = context_.selection.Get();
-    KeyboardCommands commands = context_.keyboard.Commands(selection.deviceType, selection.devicePosition);
+    KeyboardCommands commands = context_.keyboard.Commands(selection.deviceType, selection.devicePosition,
+                                                          context_.tasks.TaskStopToken());
     UploadKeyMap(context_.profiles, commands, selection.currentProfile, selection.fnLayer);
 }

@@ -527,7 +527,8 @@ int32_t LightingPage::CustomSlot() const
 LightingCommands LightingPage::Commands() const
 {
     const SelectionState s = context_.selection.Get();
-    return LightingCommands(context_.profiles, context_.keyboard.Commands(s.deviceType, s.devicePosition));
+    return LightingCommands(context_.profiles, context_.keyboard.Commands(s.deviceType, s.devicePosition,
+                                                                          context_.tasks.TaskStopToken()));
 }
 
 void LightingPage::ShowGroup(std::initializer_list<int> ids, bool visible)

@@ -1,8 +1,7 @@
 #include "protocol/FactoryReset.h"
 
+#include "base/StopToken.h"
 #include "protocol/KeyboardCommands.h"
-
-#include <thread>
 
 namespace {
 
@@ -16,14 +15,17 @@ void Run(const std::function<void()>& step)
 
 void RunFactoryReset(KeyboardCommands& commands, const FactoryResetRefill& refill)
 {
+    const std::stop_token& stop = commands.StopToken();
     if (commands.Generation() == CommandGeneration::Legacy) {
         commands.SendLegacyFactoryReset();
-        std::this_thread::sleep_for(kLegacyResetSettle);
+        if (!PauseUnlessStopped(stop, kLegacyResetSettle))
+            return;
         Run(refill.fillMacroList);
         Run(refill.loadProfileList);
     } else {
         commands.SendFramedFactoryReset(FramedFactoryResetFirstBlock());
-        std::this_thread::sleep_for(kFramedResetGap);
+        if (!PauseUnlessStopped(stop, kFramedResetGap))
+            return;
         commands.SendFramedFactoryReset(FramedFactoryResetSecondBlock());
     }
     Run(refill.loadLightModes);

@@ -1,11 +1,11 @@
 #include "protocol/KeyMapUpload.h"
 
+#include "base/StopToken.h"
 #include "protocol/KeyboardCommands.h"
 #include "protocol/VirtualKeyUsage.h"
 #include "store/ProfileDatabase.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -183,7 +183,10 @@ void UploadKeyMap(ProfileDatabase& db, KeyboardCommands& commands, int32_t profi
     StoredKeyMapMacros macros(db);
     const KeyMapPayloads payloads = BuildKeyMapPayloads(actions, macros);
 
+    // A stop ends the upload between two whole reports; the keyboard keeps
+    // its key map when a stream lacks its end report.
     commands.SendMacroSlots(payloads.macroSlots);
-    std::this_thread::sleep_for(kKeyMapStreamGap);
+    if (!PauseUnlessStopped(commands.StopToken(), kKeyMapStreamGap))
+        return;
     commands.SendRemapTable(payloads.remapTable);
 }

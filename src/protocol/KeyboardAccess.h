@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
+#include <utility>
 
 class HidDeviceManager;
 
@@ -14,9 +16,11 @@ class KeyboardAccess {
 public:
     explicit KeyboardAccess(HidDeviceManager& devices) : devices_(devices) {}
 
-    KeyboardCommands Commands(int32_t deviceType, int devicePosition) const
+    // A worker task passes its stop token, so that its waits end at once
+    // when the program closes.
+    KeyboardCommands Commands(int32_t deviceType, int devicePosition, std::stop_token stop = {}) const
     {
-        return KeyboardCommands(devices_, deviceType, devicePosition);
+        return KeyboardCommands(devices_, deviceType, devicePosition, std::move(stop));
     }
     // The firmware version the keyboard reports; none when it gives none.
     std::optional<int32_t> FirmwareVersion(int devicePosition) const;

@@ -8,14 +8,22 @@ CommandGeneration GenerationForDeviceType(int32_t deviceType)
     return IsFramedDeviceType(deviceType) ? CommandGeneration::Framed : CommandGeneration::Legacy;
 }
 
-KeyboardCommands::KeyboardCommands(HidDeviceManager& devices, int32_t deviceType, int devicePosition)
-    : devices_(devices), generation_(GenerationForDeviceType(deviceType)), position_(devicePosition)
+KeyboardCommands::KeyboardCommands(HidDeviceManager& devices, int32_t deviceType, int devicePosition,
+                                   std::stop_token stop)
+    : devices_(devices), generation_(GenerationForDeviceType(deviceType)), position_(devicePosition),
+      stop_(std::move(stop))
 {
 }
 
 void KeyboardCommands::SendPaced(const CommandBlock& block)
 {
-    devices_.SendFeatureReportPaced(block, position_);
+    devices_.SendFeatureReportPaced(block, position_, stop_);
+}
+
+void KeyboardCommands::Write(const CommandBlock& block)
+{
+    if (!stop_.stop_requested())
+        devices_.WriteOutputReport(block, position_);
 }
 
 void KeyboardCommands::SendMacroSlots(std::span<const uint8_t, kMacroSlotAreaSize> slotArea)
@@ -36,7 +44,7 @@ void KeyboardCommands::SendRemapTable(std::span<const uint8_t, kRemapTableSize> 
 void KeyboardCommands::SendLightMode(const LightModeValues& values)
 {
     if (generation_ == CommandGeneration::Framed)
-        devices_.WriteOutputReport(FramedLightModeBlock(values), position_);
+        Write(FramedLightModeBlock(values));
     else
         SendPaced(LegacyLightModeBlock(values));
 }
@@ -74,5 +82,5 @@ void KeyboardCommands::SendLegacyFactoryReset()
 
 void KeyboardCommands::SendFramedFactoryReset(const CommandBlock& block)
 {
-    devices_.WriteOutputReport(block, position_);
+    Write(block);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stop_token>
 
 class HidDeviceManager;
 
@@ -19,11 +20,16 @@ CommandGeneration GenerationForDeviceType(int32_t deviceType);
 // of the commands that exist in both. Transfers to an absent keyboard send
 // nothing and the commands go on as if they had been sent; no command checks
 // an answer. Holds no state beyond its target, so any thread may use its own.
+//
+// A worker task hands in its stop token: once a stop is requested, the paced
+// commands end their wait at once and send nothing more, so a stream stops
+// between two whole reports (the keyboard drops a stream without its end).
 class KeyboardCommands {
 public:
-    KeyboardCommands(HidDeviceManager& devices, int32_t deviceType, int devicePosition);
+    KeyboardCommands(HidDeviceManager& devices, int32_t deviceType, int devicePosition, std::stop_token stop = {});
 
     CommandGeneration Generation() const { return generation_; }
+    const std::stop_token& StopToken() const { return stop_; }
 
     // Begin, the 16 data reports of the 768-byte slot area, end.
     void SendMacroSlots(std::span<const uint8_t, kMacroSlotAreaSize> slotArea);
@@ -47,8 +53,11 @@ public:
 
 private:
     void SendPaced(const CommandBlock& block);
+    // An output report (framed commands), unless a stop was requested.
+    void Write(const CommandBlock& block);
 
     HidDeviceManager& devices_;
     CommandGeneration generation_;
     int position_;
+    std::stop_token stop_;
 };

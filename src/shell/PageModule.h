@@ -69,7 +69,8 @@ public:
     virtual void Place(int /*width*/, int /*height*/) {}
 
     // The window is initialised (the keyboard list is read, the worker runs),
-    // and the orderly close, before the worker stops.
+    // and the orderly close, once the worker has ended (so no task of the
+    // page runs while it stops).
     virtual void Start() {}
     virtual void Stop() {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 
 // How a page hands work to the worker. The controller implements it; page
 // tests use a recording sink that can run the registered tasks inline.
@@ -26,4 +27,9 @@ public:
     // the queued task that closes it. Call after Queue, on the UI thread; it
     // runs the dialog's modal loop and returns when the dialog is closed.
     virtual void ShowWait() = 0;
+    // Requested when the window closes in an orderly way: a task body hands
+    // it to its transfers and waits, so that it ends within one report
+    // instead of running on after the window's controls are gone. A sink
+    // without a worker never stops its tasks.
+    virtual std::stop_token TaskStopToken() const { return {}; }
 };

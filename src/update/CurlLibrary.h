@@ -17,6 +17,7 @@ struct CurlLibrary {
     CURLMcode (*multiRemoveHandle)(CURLM*, CURL*);
     CURLMcode (*multiPerform)(CURLM*, int*);
     CURLMcode (*multiPoll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+    CURLMcode (*multiWakeup)(CURLM*);
     CURLMsg* (*multiInfoRead)(CURLM*, int*);
     CURLMcode (*multiCleanup)(CURLM*);
     curl_slist* (*slistAppend)(curl_slist*, const char*);

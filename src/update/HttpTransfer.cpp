@@ -66,6 +66,8 @@ public:
             return Outcome::NoSession;
         added_ = true;
 
+        // A stop request wakes the poll below, so the loop sees it at once.
+        const std::stop_callback wakeOnStop(options_.stop, [this] { curl_->multiWakeup(multi_); });
         Clock::time_point windowStart = Clock::now();
         int running = 1;
         for (;;) {
@@ -73,7 +75,7 @@ public:
                 return Outcome::Failed;
             if (running == 0)
                 break;
-            if (options_.abort && options_.abort->load()) {
+            if ((options_.abort && options_.abort->load()) || options_.stop.stop_requested()) {
                 Trace("update", "%s: aborted", url_.c_str());
                 return Outcome::Aborted;
             }

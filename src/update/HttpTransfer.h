@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 // Requests to the update server over libcurl: a version text and a package
@@ -16,7 +17,7 @@
 // No server can hold the caller: connecting is bounded, a transfer that
 // delivers almost nothing for a whole stall window is aborted, and the abort
 // flag (set when the program closes) stops a transfer within a few tens of
-// milliseconds.
+// milliseconds, a stop request on the task's token at once.
 
 struct HttpOptions {
     std::chrono::milliseconds connectTimeout{15000};
@@ -35,6 +36,9 @@ struct HttpOptions {
     std::string trustedCertificates;
     // Set by whoever ends the program; the transfer in progress stops.
     const std::atomic<bool>* abort = nullptr;
+    // The worker task's stop token: a stop request ends the transfer at once,
+    // as the abort flag does, without waiting for the next poll.
+    std::stop_token stop;
 };
 
 // Results of FetchText and DownloadFile.

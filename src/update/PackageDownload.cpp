@@ -70,6 +70,9 @@ PackageOutcome DownloadPackage(const PackagePlan& plan, const PackageServices& s
     }
     if ((st.st_mode & S_IXUSR) == 0 && ::chmod(program.c_str(), (st.st_mode & 07777) | S_IXUSR) != 0)
         Trace("update", "cannot make %s executable: %s", program.c_str(), std::strerror(errno));
+    // The window that would end for the package is closing already.
+    if (services.limits.stop.stop_requested())
+        return PackageOutcome::ProgramNotStarted;
     if (!services.launch || !services.launch(plan.programPath)) {
         Trace("update", "cannot start %s", program.c_str());
         return PackageOutcome::ProgramNotStarted;

@@ -50,4 +50,5 @@ bool IsRunnableHere(const std::string& path);
 // one this machine runs (else ProgramNotRunnable). The
 // program gets its owner's execute bit first, since archives made on Windows
 // carry none. Ending the process is the caller's move, on ProgramStarted.
+// A stop request on the limits' token ends the unpacking and starts nothing.
 PackageOutcome DownloadPackage(const PackagePlan& plan, const PackageServices& services, const ProgressFn& progress);

@@ -38,7 +38,7 @@ constexpr int kNotRunnableText = 479;
 UpdateModule::UpdateModule(PageContext& context, Setup setup)
     : PageModule(context),
       setup_(std::move(setup)),
-      check_([this](const Text& url, Text& text) { return FetchText(url, text, setup_.http); })
+      check_([this](const Text& url, Text& text) { return FetchText(url, text, TaskHttpOptions()); })
 {
     setup_.http.abort = &abort_;
     if (setup_.userDataFolder.empty())
@@ -89,6 +89,13 @@ void UpdateModule::OnKeyboardSwitched()
 SoftwareInfo UpdateModule::Software() const
 {
     return setup_.software ? setup_.software() : SoftwareInfo{};
+}
+
+HttpOptions UpdateModule::TaskHttpOptions() const
+{
+    HttpOptions options = setup_.http;
+    options.stop = context_.tasks.TaskStopToken();
+    return options;
 }
 
 void UpdateModule::MarkButton(int id)
@@ -145,9 +152,10 @@ void UpdateModule::Download(PackageKind kind)
 
     PackageServices services;
     services.download = [this](const Text& url, const Text& path, const ProgressFn& progress) {
-        return DownloadFile(url, path, progress, setup_.http);
+        return DownloadFile(url, path, progress, TaskHttpOptions());
     };
     services.launch = [this](const Text& program) { return context_.shell.StartProgram(program); };
+    services.limits.stop = context_.tasks.TaskStopToken();
     const PackageOutcome outcome =
         DownloadPackage(plan, services, [this](int value) { progress_->SetProgress(value); });
 
@@ -165,8 +173,9 @@ void UpdateModule::Download(PackageKind kind)
 
 void UpdateModule::TellOutcome(PackageOutcome outcome)
 {
-    // A download that ends without a program running never ends in silence.
-    if (abort_)
+    // A download that ends without a program running never ends in silence,
+    // unless the window is closing (the stop ended it).
+    if (abort_ || context_.tasks.TaskStopToken().stop_requested())
         return;
     if (outcome == PackageOutcome::NoArchive)
         setup_.tell(kNothingArrivedText, {}, CUIMessageBox::kStyleOneButton);

@@ -69,6 +69,9 @@ private:
     void MarkButton(int id);
     void TellOutcome(PackageOutcome outcome);
     SoftwareInfo Software() const;
+    // The transfer options of a worker task: the setup's, stopped by the
+    // worker's stop token.
+    HttpOptions TaskHttpOptions() const;
 
     Setup setup_;
     std::atomic<bool> abort_{false};

@@ -149,6 +149,10 @@ public:
                 Stop("more than " + std::to_string(limits_.maxEntries) + " entries");
                 break;
             }
+            if (limits_.stop.stop_requested()) {
+                Stop("the program closes");
+                break;
+            }
             if (Entry())
                 ++stats_.written;
             else
@@ -261,6 +265,8 @@ private:
         char buffer[kInflatePiece];
         uint64_t written = 0;
         for (;;) {
+            if (limits_.stop.stop_requested())
+                return "the program closes";
             const int n = data.Read(buffer, sizeof buffer);
             if (n < 0)
                 return "corrupt data";

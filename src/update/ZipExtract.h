@@ -3,6 +3,7 @@
 #include "base/Text.h"
 
 #include <cstdint>
+#include <stop_token>
 
 // Limits that stop a hostile archive ("zip bomb") from filling the disk.
 struct ExtractLimits {
@@ -13,13 +14,16 @@ struct ExtractLimits {
     uint64_t maxRatio = 500;
     uint64_t ratioFloorBytes = uint64_t{1} << 20;
     uint64_t maxEntries = 100000;
+    // The worker task's stop token: a stop request ends the extraction
+    // between two pieces; the entry being written is left out whole.
+    std::stop_token stop;
 };
 
 // What happened to the entries of one archive.
 struct ExtractStats {
     int written = 0; // files and folders now in place
     int failed = 0;  // refused names and types, broken data, write errors
-    bool stopped = false; // a limit ended the extraction early
+    bool stopped = false; // a limit or a stop request ended the extraction early
 };
 
 // Unpacks the zip archive at `archivePath` into `destinationFolder`, which

@@ -425,6 +425,31 @@ TEST_F(Controller, SettingsResetAsksThenResetsSettingsAndTheKeyboard)
 
 }
 
+// The orderly close while the framed keyboard's reset waits between its two
+// reports: the pause ends at once, the second report and the refill of the
+// light modes (whose list the close is about to free) are left out, and the
+// window goes only after the worker has ended.
+TEST_F(Controller, CloseDuringTheFramedResetEndsItBetweenItsReports)
+{
+    Start({"framed"});
+    const std::shared_ptr<EmulatedKeyboard> keyboard = keyboards_->Keyboard("framed");
+    const auto outputs = [&] {
+        const std::vector<LoggedReport> log = keyboard->Log();
+        return std::count_if(log.begin(), log.end(),
+                             [](const LoggedReport& r) { return r.direction == ReportDirection::Output; });
+    };
+    const auto before = outputs();
+    window_->QueueTask(10);
+    ASSERT_TRUE(WaitServingUiCalls([&] { return outputs() > before; }, 10000));
+    const auto closing = std::chrono::steady_clock::now();
+    window_->DestroyDialog();
+    // Generous: the pause it cut short is 1600 ms.
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(window_->IsRunning());
+    EXPECT_EQ(outputs(), before + 1);
+    EXPECT_EQ(keyboard->State().factoryResets, 0);
+}
+
 // Records every message box that opens (title, message) and closes it with
 // its first button, while alive.
 class MessageBoxWatch {

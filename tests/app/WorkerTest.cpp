@@ -1,5 +1,6 @@
 #include "app/CThreadBasic.h"
 #include "app/TaskQueue.h"
+#include "base/StopToken.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,43 @@ TEST(Worker, StopWakesThePeriodSleepAndRestartWorks)
     for (int i = 0; i < 1000 && !worker.queue.IsEmpty(); ++i)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(worker.done, std::vector<int32_t>{7});
+}
+
+// A task body that spends its time in a pause on the worker's token, as the
+// factory reset and the upload do.
+class PausingWorker : public CThreadBasic {
+public:
+    ~PausingWorker() override { JoinWorker(); }
+
+    std::atomic<bool> pausing{false};
+    std::atomic<bool> pauseCompleted{false};
+
+protected:
+    void TaskBody() override
+    {
+        pausing = true;
+        pauseCompleted = PauseUnlessStopped(StopToken(), 60s);
+    }
+};
+
+TEST(Worker, StopEndsAPauseInsideTheTaskAndARestartHandsOutANewToken)
+{
+    PausingWorker worker;
+    ASSERT_TRUE(worker.StartWorker(1ms));
+    while (!worker.pausing)
+        std::this_thread::sleep_for(1ms);
+    const std::stop_token first = worker.StopToken();
+    EXPECT_FALSE(first.stop_requested());
+    worker.RequestStop();
+    // Far below the pause: only the stop request can have ended it.
+    EXPECT_TRUE(worker.WaitForStop(30s));
+    EXPECT_TRUE(first.stop_requested());
+    EXPECT_FALSE(worker.pauseCompleted);
+    worker.JoinWorker();
+
+    ASSERT_TRUE(worker.StartWorker(1ms));
+    EXPECT_FALSE(worker.StopToken().stop_requested());
+    worker.JoinWorker();
 }
 
 TEST(Worker, NeverStartedCountsAsStopped)

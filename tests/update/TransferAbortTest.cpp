@@ -6,47 +6,52 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <thread>
 
 namespace {
 
-// Closing the program sets the abort flag from the window's thread while the
-// worker waits on a server that never answers; the worker returns long
-// before any time-out would have ended the wait.
-TEST(TransferAbort, TheFlagStopsATransferInProgress)
+// Closing the program stops the transfer the worker waits in, on a server
+// that never answers: by the abort flag that the update page sets, or by the
+// worker task's stop token. The worker returns long before any time-out would
+// have ended the wait.
+TEST(TransferAbort, TheFlagOrTheStopTokenStopsATransferInProgress)
 {
     TempFolder served;
     TempFolder local;
     LocalHttpServer server(served.Path().string());
     ASSERT_TRUE(server.Running());
 
-    std::atomic<bool> abort{false};
-    HttpOptions options;
-    options.noProxy = "*";
-    options.abort = &abort;
-    // The defaults (15 s to connect, 30 s stall window) stay: only the flag
-    // can end these transfers quickly.
-
     struct Case {
         const char* what;
         bool download;
+        bool byToken;
     };
-    for (const Case c : {Case{"version text", false}, Case{"package", true}}) {
+    for (const Case c : {Case{"version text, flag", false, false}, Case{"package, flag", true, false},
+                         Case{"version text, token", false, true}, Case{"package, token", true, true}}) {
         SCOPED_TRACE(c.what);
-        abort = false;
+        std::atomic<bool> abort{false};
+        std::stop_source closing;
+        HttpOptions options;
+        options.noProxy = "*";
+        if (c.byToken)
+            options.stop = closing.get_token();
+        else
+            options.abort = &abort;
+        // The defaults (15 s to connect, 30 s stall window) stay: only the
+        // flag or the token can end these transfers quickly.
         std::thread closer([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             abort = true;
+            closing.request_stop();
         });
         const auto start = std::chrono::steady_clock::now();
-        int result = 0;
         if (c.download) {
-            result = DownloadFile(Utf8ToText(server.Url("/drip")), Utf8ToText(local / "package.zip"), {}, options);
-            EXPECT_EQ(result, kTransferAborted);
+            EXPECT_EQ(DownloadFile(Utf8ToText(server.Url("/drip")), Utf8ToText(local / "package.zip"), {}, options),
+                      kTransferAborted);
         } else {
             Text text;
-            result = FetchText(Utf8ToText(server.Url("/silent")), text, options);
-            EXPECT_EQ(result, kTransferFailed);
+            EXPECT_EQ(FetchText(Utf8ToText(server.Url("/silent")), text, options), kTransferFailed);
         }
         closer.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -1,7 +1,9 @@
 """Local HTTP server for the update tests: serves a folder and misbehaves on
 request. Binds 127.0.0.1 on a free port and prints the port on its first line.
 
-  /silent          accepts the request and never answers
+  /silent          accepts the request and never answers (also /silent/<any>)
+  /slow/version    answers 404 (a base address whose version check ends at once)
+  /slow/<any>      announces 8 MiB, then sends 64 KiB every 30 ms (about 4 s)
   /drip            announces 100000 bytes, then sends one byte a second
   /cut             announces 100000 bytes, sends 5000 and closes
   /status/<n>      answers status n with an HTML page
@@ -41,8 +43,25 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(body)
             return
-        if path == "/silent":
+        if path == "/silent" or path.startswith("/silent/"):
             time.sleep(3600)
+            return
+        if path == "/slow/version":
+            self.send_error(404)
+            return
+        if path.startswith("/slow/"):
+            piece = bytes(range(256)) * 256
+            pieces = 128
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(piece) * pieces))
+            self.end_headers()
+            try:
+                for _ in range(pieces):
+                    self.wfile.write(piece)
+                    self.wfile.flush()
+                    time.sleep(0.03)
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # the client gave up, as a closing program does
             return
         if path == "/drip":
             self.send_response(200)
