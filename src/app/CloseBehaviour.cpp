@@ -1,9 +1,9 @@
 #include "app/CloseBehaviour.h"
 
-#include "shell/AuxiliaryWindows.h"
+#include "pagekit/AuxiliaryWindows.h"
 #include "app/CloseWindowTipDlg.h"
 #include "app/ExitMode.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "app/TrayIcon.h"
 #include "platform/SettingsStore.h"
 #include "ui/MControl.h"

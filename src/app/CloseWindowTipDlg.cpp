@@ -1,7 +1,7 @@
 #include "app/CloseWindowTipDlg.h"
 
 #include "app/ExitMode.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "platform/SettingsStore.h"
 #include "ui/CRadioButton.h"
 #include "ui/MButton.h"

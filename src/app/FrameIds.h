@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 // Control ids of the window frame, the header and the tab bar.
 namespace frame_ids {

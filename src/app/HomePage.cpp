@@ -1,8 +1,8 @@
 #include "app/HomePage.h"
 
 #include "app/HomeIds.h"
-#include "shell/PageContext.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/PageContext.h"
+#include "pagekit/TextCatalogue.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/MDialog.h"
 #include "ui/MText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 // The home page: the connection status, the keyboard selector, the program
 // version and the notice line. The controller writes the status and picks

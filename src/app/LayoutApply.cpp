@@ -2,7 +2,7 @@
 
 #include "lighting/LightingIds.h"
 #include "platform/Folders.h"
-#include "shell/Selection.h"
+#include "pagekit/Selection.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MDialog.h"
 #include "ui/MSlider.h"

@@ -2,7 +2,7 @@
 
 #include "app/FrameIds.h"
 #include "app/PageModules.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "ui/CArea.h"
 #include "ui/CImageButton.h"
 #include "ui/MDialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/PageLinks.h"
-#include "shell/PageModule.h"
+#include "pagekit/PageLinks.h"
+#include "pagekit/PageModule.h"
 
 #include <cstdint>
 #include <functional>

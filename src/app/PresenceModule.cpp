@@ -2,11 +2,11 @@
 
 #include "device/DevicePresence.h"
 #include "device/HidDeviceManager.h"
-#include "shell/KeyboardList.h"
-#include "shell/PageContext.h"
-#include "shell/RouteTable.h"
-#include "shell/TaskSink.h"
-#include "shell/WindowMessages.h"
+#include "pagekit/KeyboardList.h"
+#include "pagekit/PageContext.h"
+#include "pagekit/RouteTable.h"
+#include "pagekit/TaskSink.h"
+#include "pagekit/WindowMessages.h"
 #include "ui/MDialog.h"
 
 PresenceModule::PresenceModule(PageContext& context, HidDeviceManager& devices)

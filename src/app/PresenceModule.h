@@ -1,7 +1,7 @@
 #pragma once
 
 #include "definitions/KeyboardEntry.h"
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 #include <cstdint>
 #include <memory>

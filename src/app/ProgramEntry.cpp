@@ -15,7 +15,7 @@
 #include "service/CommandLine.h"
 #include "service/ControlClient.h"
 #include "service/ControlService.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "store/LightFrameDatabase.h"
 #include "store/ProfileDatabase.h"
 #include "ui/Manager.h"

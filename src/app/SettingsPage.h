@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 #include <cstdint>
 #include <functional>

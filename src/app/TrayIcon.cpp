@@ -1,6 +1,6 @@
 #include "app/TrayIcon.h"
 
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "platform/ProductNames.h"
 #include "ui/MWindow.h"
 #include "ui/QtText.h"

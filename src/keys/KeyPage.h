@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "keys/KeyTip.h"
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 #include "store/ProfileRecords.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lighting/LightSettings.h"
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/FileChooser.h"
+#include "pagekit/FileChooser.h"
 #include "macros/MacroRecorder.h"
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 #include <cstdint>
 #include <functional>

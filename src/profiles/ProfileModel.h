@@ -45,7 +45,7 @@ struct RenamedProfile {
 
 // The rules of the profile list over the profile database, without the list
 // control: the page mirrors the items and asks the model for each change.
-// Names are shown through DisplayProfileName (shell) with the language and base word
+// Names are shown through DisplayProfileName (store) with the language and base word
 // the model was given last.
 class ProfileModel {
 public:

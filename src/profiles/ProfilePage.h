@@ -5,7 +5,7 @@
 #include "platform/TextPaster.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileModel.h"
-#include "shell/PageModule.h"
+#include "pagekit/PageModule.h"
 
 #include <functional>
 #include <memory>

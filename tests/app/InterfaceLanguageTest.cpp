@@ -2,7 +2,7 @@
 #include "platform/IniSettingsStore.h"
 #include "platform/UiLanguage.h"
 #include "platform/Folders.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 
 #include "support/TempFolder.h"
 

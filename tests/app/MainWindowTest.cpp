@@ -1,4 +1,4 @@
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 #include "ui/CCheckButton.h"
 #include "ui/MComboBox.h"
 #include "ui/QtText.h"

@@ -1,7 +1,7 @@
 #include "app/PageModules.h"
-#include "shell/PageContext.h"
-#include "shell/RouteTable.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/PageContext.h"
+#include "pagekit/RouteTable.h"
+#include "pagekit/TextCatalogue.h"
 #include "ui/MButton.h"
 #include "ui/MPicture.h"
 

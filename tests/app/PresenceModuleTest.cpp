@@ -1,8 +1,8 @@
 #include "app/PresenceModule.h"
 #include "device/DevicePresence.h"
-#include "shell/RouteTable.h"
-#include "shell/TaskIds.h"
-#include "shell/WindowMessages.h"
+#include "pagekit/RouteTable.h"
+#include "pagekit/TaskIds.h"
+#include "pagekit/WindowMessages.h"
 
 #include "ControllerFixture.h"
 #include "support/PageHarness.h"

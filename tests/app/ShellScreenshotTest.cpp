@@ -1,10 +1,10 @@
 #include "FakeSettings.h"
 #include "ShellTestSupport.h"
 
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 #include "app/CloseWindowTipDlg.h"
-#include "shell/WaitDialogHolder.h"
-#include "shell/WaitDlg.h"
+#include "pagekit/WaitDialogHolder.h"
+#include "pagekit/WaitDlg.h"
 #include "ui/UiTestSupport.h"
 
 #include <QDir>

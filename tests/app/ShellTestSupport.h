@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "platform/Folders.h"
 #include "ui/MWindow.h"
 

@@ -1,5 +1,5 @@
 #include "platform/Folders.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 
 #include "support/SimulatorRun.h"
 #include "support/Subprocess.h"

@@ -1,6 +1,6 @@
 #include "store/DisplayName.h"
 #include "definitions/IniFile.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "base/Numbers.h"
 #include "definitions/LayoutDefinition.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 #include "ui/MDialog.h"
 
 #include "ControllerFixture.h"

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Dependencies point downward only: app -> pages -> shell -> ui, and pages ->
+// Dependencies point downward only: app -> pages -> pagekit -> ui, and pages ->
 // protocol -> device; every folder may use the common ground below. Pages
 // reach the keyboard through protocol only, and a page may use the key map's
 // folder (keys), which every page that changes keys relies on.
@@ -29,7 +29,7 @@ std::vector<std::string> ReadLines(const fs::path& file)
     return lines;
 }
 
-// The page folders: those (beside app and shell) with a page module.
+// The page folders: those (beside app and pagekit) with a page module.
 std::set<std::string> PageFolders()
 {
     std::set<std::string> pages;
@@ -37,10 +37,10 @@ std::set<std::string> PageFolders()
         if (!entry.is_regular_file())
             continue;
         const std::string folder = fs::relative(entry.path(), kSource).begin()->string();
-        if (folder == "app" || folder == "shell")
+        if (folder == "app" || folder == "pagekit")
             continue;
         for (const std::string& line : ReadLines(entry.path())) {
-            if (line.find("#include \"shell/PageModule.h\"") != std::string::npos)
+            if (line.find("#include \"pagekit/PageModule.h\"") != std::string::npos)
                 pages.insert(folder);
         }
     }
@@ -72,13 +72,13 @@ std::set<std::string> Allowed(const std::string& folder, const std::set<std::str
     allowed.insert(folder);
     if (folder == "app") {
         allowed.insert(pages.begin(), pages.end());
-        for (const char* f : {"shell", "ui", "protocol", "device", "service"})
+        for (const char* f : {"pagekit", "ui", "protocol", "device", "service"})
             allowed.insert(f);
     } else if (pages.contains(folder)) {
         allowed.insert({"protocol", "keys"});
         if (!model)
-            allowed.insert({"shell", "ui"});
-    } else if (folder == "shell") {
+            allowed.insert({"pagekit", "ui"});
+    } else if (folder == "pagekit") {
         allowed.insert("ui");
     } else if (folder == "protocol") {
         allowed.insert("device");

@@ -2,7 +2,7 @@
 
 #include "keys/KeyActionKinds.h"
 #include "keys/KeyActions.h"
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 #include "ui/MComboBox.h"
 
 #include "support/PageHarness.h"

@@ -8,7 +8,7 @@
 #include "definitions/LayoutDefinition.h"
 #include "platform/Folders.h"
 #include "profiles/ProfilePage.h"
-#include "shell/WindowMessages.h"
+#include "pagekit/WindowMessages.h"
 #include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"

@@ -4,7 +4,7 @@
 #include "base/Numbers.h"
 #include "definitions/LayoutKeys.h"
 #include "platform/Folders.h"
-#include "shell/TaskIds.h"
+#include "pagekit/TaskIds.h"
 #include "ui/DListBox.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MComboBox.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "shell/FileChooser.h"
+#include "pagekit/FileChooser.h"
 #include "macros/KeyboardGrab.h"
 #include "macros/MacroPage.h"
 #include "macros/MacroPageIds.h"
-#include "shell/CUIMessageBox.h"
-#include "shell/WindowMessages.h"
+#include "pagekit/CUIMessageBox.h"
+#include "pagekit/WindowMessages.h"
 #include "ui/CRecordList.h"
 #include "ui/DListBox.h"
 #include "ui/MControl.h"

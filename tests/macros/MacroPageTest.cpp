@@ -1,7 +1,7 @@
 #include "MacroPageSupport.h"
 
 #include "macros/MacroModel.h"
-#include "shell/TaskIds.h"
+#include "pagekit/TaskIds.h"
 #include "store/ProfileDatabase.h"
 #include "store/ProfileRecords.h"
 #include "ui/CRadioButton.h"

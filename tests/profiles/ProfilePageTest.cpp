@@ -4,8 +4,8 @@
 #include "keys/KeyActionKinds.h"
 #include "keys/KeyPage.h"
 #include "platform/TextPaster.h"
-#include "shell/TaskIds.h"
-#include "shell/WindowMessages.h"
+#include "pagekit/TaskIds.h"
+#include "pagekit/WindowMessages.h"
 #include "ui/DListBox.h"
 #include "ui/KeyboardCtrl.h"
 

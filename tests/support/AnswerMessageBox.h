@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 #include "ui/MWindow.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "update/UpdateModule.h"
 
-#include "shell/TaskIds.h"
+#include "pagekit/TaskIds.h"
 #include "ui/CGifPicture.h"
 #include "ui/MText.h"
 #include "ui/UpgradeButton.h"

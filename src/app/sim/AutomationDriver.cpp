@@ -8,7 +8,7 @@
 #include "device/EmulatedHidTransport.h"
 #include "keys/CustomKeyDlg.h"
 #include "keys/KeyPageIds.h"
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/CRecordList.h"
 #include "ui/DListBox.h"

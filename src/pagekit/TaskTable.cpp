@@ -1,4 +1,4 @@
-#include "shell/TaskTable.h"
+#include "pagekit/TaskTable.h"
 
 #include "base/Trace.h"
 

@@ -1,6 +1,6 @@
-#include "shell/CUIMessageBox.h"
+#include "pagekit/CUIMessageBox.h"
 
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 #include "ui/MButton.h"
 #include "ui/MText.h"
 #include "ui/UiCall.h"

@@ -1,5 +1,5 @@
 #include "definitions/IniFile.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 
 #include <benchmark/benchmark.h>
 

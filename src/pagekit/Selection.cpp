@@ -1,4 +1,4 @@
-#include "shell/Selection.h"
+#include "pagekit/Selection.h"
 
 SelectionState Selection::Get() const
 {

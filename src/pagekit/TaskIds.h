@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The worker's task numbers. A page registers the bodies of the tasks it
-// runs in the controller's task table (shell/TaskTable.h).
+// runs in the controller's task table (pagekit/TaskTable.h).
 namespace tasks {
 inline constexpr int32_t kArrivalRefresh = 2;
 inline constexpr int32_t kRemovalRefresh = 3;

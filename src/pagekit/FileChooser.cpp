@@ -1,4 +1,4 @@
-#include "shell/FileChooser.h"
+#include "pagekit/FileChooser.h"
 
 #include "ui/MWindow.h"
 #include "ui/ModalLoops.h"

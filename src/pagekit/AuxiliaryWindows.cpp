@@ -1,4 +1,4 @@
-#include "shell/AuxiliaryWindows.h"
+#include "pagekit/AuxiliaryWindows.h"
 
 #include "base/Text.h"
 #include "ui/MWindow.h"

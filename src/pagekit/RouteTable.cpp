@@ -1,4 +1,4 @@
-#include "shell/RouteTable.h"
+#include "pagekit/RouteTable.h"
 
 #include "base/Trace.h"
 

@@ -1,5 +1,5 @@
 #include "protocol/KeyboardAccess.h"
-#include "shell/TaskIds.h"
+#include "pagekit/TaskIds.h"
 #include "store/ProfileRecords.h"
 #include "ui/MButton.h"
 

@@ -1,7 +1,7 @@
-#include "shell/FileProblem.h"
+#include "pagekit/FileProblem.h"
 
-#include "shell/CUIMessageBox.h"
-#include "shell/TextCatalogue.h"
+#include "pagekit/CUIMessageBox.h"
+#include "pagekit/TextCatalogue.h"
 
 namespace {
 

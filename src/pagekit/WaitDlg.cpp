@@ -1,4 +1,4 @@
-#include "shell/WaitDlg.h"
+#include "pagekit/WaitDlg.h"
 
 #include "ui/CGifPicture.h"
 

@@ -1,6 +1,6 @@
-#include "shell/WaitDialogHolder.h"
+#include "pagekit/WaitDialogHolder.h"
 
-#include "shell/WaitDlg.h"
+#include "pagekit/WaitDlg.h"
 #include "ui/UiCall.h"
 
 WaitDialogHolder::WaitDialogHolder() = default;

@@ -1,4 +1,4 @@
-#include "shell/TextCatalogue.h"
+#include "pagekit/TextCatalogue.h"
 
 #include "base/Numbers.h"
 
