@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     TimingApplication app(argc, argv);
 
     PageHarness harness;
-    PresenceModule& module = harness.Load<PresenceModule>();
+    PresenceModule& module = harness.Load<PresenceModule>(harness.Devices());
     auto transport = std::dynamic_pointer_cast<EmulatedHidTransport>(harness.Devices().Transport());
     const DevicePresence* presence = module.Presence();
     const auto reading = [&] {

@@ -1,3 +1,4 @@
+#include "keys/KeyPage.h"
 #include "profiles/ProfilePage.h"
 
 #include "support/PageHarness.h"
@@ -13,7 +14,8 @@ namespace {
 void ShowProfileKeys87(benchmark::State& state)
 {
     PageHarness harness;
-    ProfilePage& page = harness.Load<ProfilePage>();
+    harness.Load<ProfilePage>();
+    KeyPage& page = harness.Load<KeyPage>();
     PageLinks::Call(harness.Links().loadProfileList);
     for (int key = 1; key <= 87; ++key)
         harness.Profiles().SaveKeyAction({0, 1, 0, key, 0, u"", 2 + key % 9, key, 0, 0, u"Label 标签"});
