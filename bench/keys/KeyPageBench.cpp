@@ -24,8 +24,9 @@ using namespace key_page_ids;
 struct Pages {
     Pages()
     {
-        profiles = &harness.Load<ProfilePage>();
-        harness.Load<KeyPage>().SetNotice([](int, int) {});
+        harness.Load<ProfilePage>();
+        keys = &harness.Load<KeyPage>();
+        keys->SetNotice([](int, int) {});
         picture = harness.Window().FindControl<KeyboardCtrl>(kPicture);
         picker = harness.Window().FindControl<KeyFuncControl>(kFunctionPicker);
         const LayoutKeys keys = ReadLayoutKeys(LayoutPath(GetModuleFolder(), harness.GetSelection().LayoutName()));
@@ -42,7 +43,7 @@ struct Pages {
         QApplication::processEvents();
     }
     PageHarness harness;
-    ProfilePage* profiles = nullptr;
+    KeyPage* keys = nullptr;
     KeyboardCtrl* picture = nullptr;
     KeyFuncControl* picker = nullptr;
     std::vector<int32_t> codes;
@@ -72,7 +73,7 @@ void ShowProfileKeysRepaint87(benchmark::State& state)
     for (const int32_t code : pages.codes)
         pages.harness.Profiles().SaveKeyAction({0, profile, 0, code, 0, u"", 2, code, 0, 0, u"Label 标签"});
     for (auto _ : state) {
-        pages.profiles->ShowProfileKeys(profile);
+        pages.keys->ShowProfileKeys(profile);
         pages.picture->GetWidget()->repaint();
     }
     state.counters["marked"] = static_cast<double>(pages.codes.size());
