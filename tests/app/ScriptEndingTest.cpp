@@ -32,6 +32,7 @@ const OpenThing kOpen[] = {
     {"CustomKeyDialog", "legacy", "choose 46 1\nidle\nkey 64 5 right\nmenu 608\n"},
     {"MessageBoxOverCustomKeyDialog", "legacy", "choose 46 1\nidle\nkey 64 5 right\nmenu 608\ndialog click 44\n"},
     {"WaitDialogOfFramedReset", "framed", "click 127\nanswer 1\n"},
+    {"SettingsResetAnswered", "framed", "notify 127 2\nanswer 1\n"},
     {"PopupMenu", "legacy", "choose 46 1\nidle\nkey 64 5 right\n"},
     {"InPlaceRename", "legacy", "choose 46 2\nclick 95\nclick 100\n"},
     {"RenameRefusedBox", "legacy", "choose 46 2\nclick 95\nedit 85\n"},
