@@ -48,14 +48,16 @@ void WriteProgram(const fs::path& path, const std::string& body)
     fs::permissions(path, fs::perms::owner_all);
 }
 
-// What a stand-in program started detached writes: it may still be running
-// when the simulator has ended.
+// The line a stand-in program started detached writes: it may still be
+// running when the simulator has ended.
 std::string ReadWritten(const fs::path& path)
 {
-    for (int tries = 0; tries < 100 && !fs::exists(path); ++tries)
+    std::string text = ReadFile(path);
+    for (int tries = 0; tries < 100 && (text.empty() || text.back() != '\n'); ++tries) {
         std::this_thread::sleep_for(50ms);
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+        text = ReadFile(path);
+    }
+    return text;
 }
 
 // The whole program: the key menu and the custom key dialog put a program, a
