@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   libhidapi-dev libsqlite3-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev
   libudev-dev libpulse-dev libxtst-dev libx11-dev

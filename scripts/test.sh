@@ -17,9 +17,16 @@ stage() {
   time "$@"
 }
 
+# ccache keeps the three trees' objects between runs; paths are taken
+# relative to the checkout, so another clone of the same sources reuses them.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 configure() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "${launcher[@]}" "$@" >/dev/null
 }
 
 stage "install packages" bash scripts/install-deps.sh
