@@ -208,7 +208,9 @@ int EmulatedKeyboard::Read(uint64_t generation, int reader, std::span<uint8_t> d
         return -1;
     Reader& state = found->second;
     const auto ready = [&] { return !AliveLocked(generation) || state.cancelled || !state.pending.empty(); };
+    state.reading = true;
     inputArrived_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready);
+    state.reading = false;
     if (state.cancelled)
         return -1;
     if (!AliveLocked(generation))
@@ -240,6 +242,15 @@ bool EmulatedKeyboard::SendRequest(uint8_t actionId)
 {
     const std::array<uint8_t, 4> report{kRequestReportId, 0x00, actionId, 0x00};
     return SendInputReport(report);
+}
+
+bool EmulatedKeyboard::InputTaken() const
+{
+    std::lock_guard lock(mutex_);
+    return std::all_of(readers_.begin(), readers_.end(), [](const auto& entry) {
+        const Reader& reader = entry.second;
+        return !reader.request || reader.cancelled || (reader.pending.empty() && reader.reading);
+    });
 }
 
 bool EmulatedKeyboard::SendInputReport(std::span<const uint8_t> report)

@@ -84,6 +84,9 @@ public:
     bool SendRequest(uint8_t actionId);
     // Any input report (for reports with other ids).
     bool SendInputReport(std::span<const uint8_t> report);
+    // Whether every handle of the request interface has taken the input
+    // reports sent to it and is reading again: its reader is done with them.
+    bool InputTaken() const;
 
     // For the transport.
     void SetPlugged(bool plugged);
@@ -120,6 +123,7 @@ private:
     struct Reader {
         bool request = false;
         bool cancelled = false; // CancelReads was called: reads fail at once
+        bool reading = false;   // in Read, waiting for a report
         std::deque<std::vector<uint8_t>> pending;
     };
     std::map<int, Reader> readers_;

@@ -1,7 +1,4 @@
-#include "base/Text.h"
-#include "platform/Folders.h"
-
-#include "support/Subprocess.h"
+#include "support/SimulatorRun.h"
 #include "support/TempFolder.h"
 #include "update/LocalHttpServer.h"
 
@@ -11,27 +8,19 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The program's module folder with its own configuration and layouts, whose
 // update addresses name the local test server. The executable is linked in,
 // since the program finds its data beside itself.
 void MakeModuleFolder(const fs::path& folder, const std::string& softwareBase, const std::string& firmwareBase)
 {
-    const fs::path shipped = TextToUtf8(GetModuleFolder());
+    const fs::path shipped = fs::path(SimulatorRun::BuiltProgram()).parent_path();
     fs::create_directories(folder / "layouts");
     std::error_code linkError;
     fs::create_hard_link(shipped / "orva87-sim", folder / "orva87-sim", linkError);
@@ -50,24 +39,17 @@ void MakeModuleFolder(const fs::path& folder, const std::string& softwareBase, c
     }
 }
 
-// Reports that are not whole: a line of the keyboard's log whose feature
-// report is not 64 bytes or whose output report is not 65 (id and 64).
-std::vector<std::string> BrokenReports(const std::string& log)
+// Reports that are not whole: a feature report of the keyboard's log that
+// is not 64 bytes or an output report that is not 65 (id and 64).
+std::vector<std::string> BrokenReports(const std::vector<ReportLine>& reports)
 {
     std::vector<std::string> broken;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string time;
-        std::string direction;
-        words >> time >> direction;
-        size_t bytes = 0;
-        for (std::string hex; words >> hex;)
-            ++bytes;
-        const bool set = direction.rfind("set", 0) == 0;
-        const bool out = direction.rfind("out", 0) == 0;
-        if ((set && bytes != 64) || (out && bytes != 65))
-            broken.push_back(line);
+    for (const ReportLine& report : reports) {
+        const bool set = report.direction.rfind("set", 0) == 0;
+        const bool out = report.direction.rfind("out", 0) == 0;
+        if ((set && report.bytes.size() != 64) || (out && report.bytes.size() != 65))
+            broken.push_back(std::to_string(report.timeMs) + " " + report.direction + " ("
+                             + std::to_string(report.bytes.size()) + " bytes)");
     }
     return broken;
 }
@@ -101,9 +83,8 @@ std::vector<CloseCase> Cases()
         {"LegacyFactoryReset", "legacy", "task 10\n", {0, 60, 250}},
         {"FramedFactoryReset", "framed", "task 10\n", {0, 800, 1650}},
         // The settings reset shows the wait dialog over the window while the
-        // reset runs; the close comes while it is open (a wait first, so that
-        // the answered question's loop has returned).
-        {"FramedSettingsReset", "framed", "notify 127 2\nwait 300\nanswer 1\n", {50, 800}},
+        // reset runs; the close comes while it is open.
+        {"FramedSettingsReset", "framed", "notify 127 2\nanswer 1\n", {50, 800}},
         {"SoftwareCheckWithoutAnswer", "legacy", "task 11\n", {0, 300, 1000}, "silent/", "slow/"},
         {"FirmwareCheckWithoutAnswer", "framed", "task 12\n", {0, 300, 1000}, "slow/", "silent/"},
         {"SoftwareDownload", "legacy", "task 13\n", {0, 1500, 3800}},
@@ -125,33 +106,20 @@ TEST_P(OrderlyClose, EndsPromptlyAndCleanlyWhateverTaskRuns)
     ASSERT_TRUE(server.Running());
     for (const int moment : c.moments) {
         SCOPED_TRACE(std::string(c.name) + " closed " + std::to_string(moment) + " ms after the start");
-        TempFolder home;
-        const fs::path module = home.Path() / "module";
+        SimulatorRun sim;
+        const fs::path module = sim.Home() / "module";
         MakeModuleFolder(module, server.Url("/" + c.softwareBase), server.Url("/" + c.firmwareBase));
-        fs::create_directories(home.Path() / "run");
-        fs::permissions(home.Path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-        std::ofstream(home / "script.txt") << "idle\n"
-                                           << c.start << (moment > 0 ? "wait " + std::to_string(moment) + "\n" : "")
-                                           << "quit\n";
-        const std::vector<std::string> env = {
-            "HOME=" + home.Path().string(),
-            "XDG_CONFIG_HOME=" + (home / "config"),
-            "XDG_DATA_HOME=" + (home / "data"),
-            "XDG_RUNTIME_DIR=" + (home / "run"),
-            "QT_QPA_PLATFORM=offscreen",
-            std::string("ORVA87_EMULATOR=") + c.emulator,
-            "ORVA87_EMULATOR_LOG=" + (home / "reports.log"),
-            "ORVA87_AUTOMATION=" + (home / "script.txt"),
-            "ORVA87_TRACE=1",
-            "no_proxy=*",
-            "NO_PROXY=*",
-        };
-        // Standard error joins the output: the sanitizers' reports and the
-        // worker's trace line are read from it.
-        Subprocess program("/bin/sh", {"-c", "exec \"$0\" 2>&1", (module / "orva87-sim").string()}, env);
-        ASSERT_TRUE(program.Started());
-        EXPECT_EQ(program.Wait(60s), 0) << program.Output();
-        const std::string& output = program.Output();
+        SimulatorOptions options;
+        options.emulator = c.emulator;
+        options.program = (module / "orva87-sim").string();
+        options.environment = {"ORVA87_TRACE=1", "no_proxy=*", "NO_PROXY=*"};
+        // The output holds standard error too: the sanitizers' reports and
+        // the worker's trace line are read from it.
+        EXPECT_EQ(sim.Run("idle\n" + c.start + (moment > 0 ? "wait " + std::to_string(moment) + "\n" : "") + "quit\n",
+                          options),
+                  0)
+            << sim.Output();
+        const std::string& output = sim.Output();
         EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
         EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 
@@ -164,7 +132,7 @@ TEST_P(OrderlyClose, EndsPromptlyAndCleanlyWhateverTaskRuns)
         // Generous for a loaded machine: one report transfer and the 100 ms
         // settle are the figure; the framed reset's pause alone is 1600 ms.
         EXPECT_LT(stoppedMs, 1000);
-        EXPECT_EQ(BrokenReports(ReadFile(home / "reports.log")), std::vector<std::string>{});
+        EXPECT_EQ(BrokenReports(sim.Reports()), std::vector<std::string>{});
     }
 }
 

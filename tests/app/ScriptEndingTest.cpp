@@ -14,8 +14,6 @@ struct OpenThing {
     const char* name;
     const char* emulator;
     const char* script;
-    // Why the row cannot pass yet, or null.
-    const char* notYet = nullptr;
 };
 
 // How the script ends: quit (status 0) or a failing line (status 2).
@@ -33,8 +31,8 @@ const OpenThing kOpen[] = {
     {"ClosePrompt", "legacy", "tray command 200\n"},
     {"CustomKeyDialog", "legacy", "choose 46 1\nidle\nkey 64 5 right\nmenu 608\n"},
     {"MessageBoxOverCustomKeyDialog", "legacy", "choose 46 1\nidle\nkey 64 5 right\nmenu 608\ndialog click 44\n"},
-    {"WaitDialogOfFramedReset", "framed", "click 127\nanswer 1\n",
-     "the reset task keeps running on the worker after the close and refills the freed page controls"},
+    {"WaitDialogOfFramedReset", "framed", "click 127\nanswer 1\n"},
+    {"SettingsResetAnswered", "framed", "notify 127 2\nanswer 1\n"},
     {"PopupMenu", "legacy", "choose 46 1\nidle\nkey 64 5 right\n"},
     {"InPlaceRename", "legacy", "choose 46 2\nclick 95\nclick 100\n"},
     {"RenameRefusedBox", "legacy", "choose 46 2\nclick 95\nedit 85\n"},
@@ -64,8 +62,6 @@ class ScriptEnding : public testing::TestWithParam<std::tuple<OpenThing, Ending>
 TEST_P(ScriptEnding, ClosesWhatIsOpenAndEndsWithTheScriptsStatus)
 {
     const auto& [open, ending] = GetParam();
-    if (open.notYet)
-        GTEST_SKIP() << open.notYet;
     SimulatorRun sim;
     SimulatorOptions options;
     options.emulator = open.emulator;

@@ -2,6 +2,7 @@
 
 #include "support/Subprocess.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -60,6 +61,10 @@ int SimulatorRun::Run(const std::string& script, const SimulatorOptions& options
     if (!options.locale.empty()) {
         env.push_back("LANG=" + options.locale);
         env.push_back("LC_ALL=" + options.locale);
+    }
+    if (!options.programsFolder.empty()) {
+        const char* path = std::getenv("PATH");
+        env.push_back("PATH=" + options.programsFolder + ":" + (path ? path : "/usr/bin:/bin"));
     }
     env.insert(env.end(), options.environment.begin(), options.environment.end());
     Subprocess sim(options.program.empty() ? BuiltProgram() : options.program, {}, env, Subprocess::kWithErrors);

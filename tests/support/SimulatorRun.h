@@ -30,6 +30,8 @@ struct SimulatorOptions {
     // Another orva87-sim, such as one in a module folder of the test's own;
     // the build's when empty.
     std::string program;
+    // A folder searched for programs before PATH (stand-ins), when set.
+    std::string programsFolder;
     // More NAME=value settings.
     std::vector<std::string> environment;
     std::chrono::seconds timeout{60};

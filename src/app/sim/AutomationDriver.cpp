@@ -323,6 +323,19 @@ bool AutomationDriver::WaitIsOver()
         Schedule(static_cast<int>(waitEnd_ - now));
         return false;
     }
+    // A request report is read on the presence watcher's thread, which posts
+    // it to the window before it reads again; the settling then delivers it.
+    if (waiting_ == Waiting::RequestRead && !requesting_->InputTaken()) {
+        if (now - waitEnd_ > kDefaultIdleTimeoutMs) {
+            waiting_ = Waiting::Nothing;
+            requesting_.reset();
+            Fail("the keyboard's request was not read in " + std::to_string(kDefaultIdleTimeoutMs) + " ms");
+            return false;
+        }
+        Schedule(kIdlePollMs);
+        return false;
+    }
+    requesting_.reset();
     // Idle is the worker without a task and the windows settled at once:
     // either may give the other something to do.
     const bool idle = waiting_ != Waiting::Idle || window_.IsWorkerIdle();
@@ -762,6 +775,9 @@ bool AutomationDriver::Request(const Words& words)
         reason_ = "keyboard " + words[1] + " can't send a request";
         return false;
     }
+    waiting_ = Waiting::RequestRead;
+    waitEnd_ = NowMs();
+    requesting_ = std::move(keyboard);
     return true;
 }
 

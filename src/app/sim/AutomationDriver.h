@@ -11,6 +11,7 @@
 #include <vector>
 
 class EmulatedHidTransport;
+class EmulatedKeyboard;
 class KeyboardDlg;
 class PcKeyboard;
 
@@ -58,7 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    enum class Waiting { Nothing, Time, Idle };
+    enum class Waiting { Nothing, Time, Idle, RequestRead };
 
     void Schedule(int delayMs = 0);
     void PostStep();
@@ -120,6 +121,8 @@ private:
     Waiting waiting_ = Waiting::Nothing;
     int64_t waitEnd_ = 0;
     int idleTimeoutMs_ = 0;
+    // The keyboard whose request the program is to read (RequestRead).
+    std::shared_ptr<EmulatedKeyboard> requesting_;
     bool ending_ = false;
     struct Timing {
         std::string command;
