@@ -58,10 +58,10 @@ TEST(ProgramStart, RealProgramSettlesFoldersAndHandsOver)
     const std::string body{std::istreambuf_iterator<char>(settings), {}};
     EXPECT_NE(body.find("LCID=1033"), std::string::npos) << body;
 
-    const auto start = std::chrono::steady_clock::now();
+    // A second start hands over to the first and ends; how fast is the start
+    // benchmark's business, not this test's.
     Subprocess later(ModuleFile("orva87"), {}, env);
     EXPECT_EQ(later.Wait(5s), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
 } // namespace
