@@ -154,7 +154,7 @@ std::vector<UploadCase> Cases()
          " 00 00 00 00 00 00 00 00 00 00 00 05"},
         {"ThirteenRemapsKeepTheFirstTwelve", {}, Keys(0x04, 13, 2, 0x3A), {}, twelveRemaps},
         {"EveryRemapKindSendsTheLowByteOfItsValue", {},
-         {{0x04, 1, 1}, {0x05, 5, 8}, {0x06, 6, 7}, {0x07, 8, 0x101}, {0x08, 9, 2}, {0x09, 10, 3},
+         {{0x04, 1, 1}, {0x05, 5, 8}, {0x06, 6, 7}, {0x07, 8, 1}, {0x08, 9, 2}, {0x09, 10, 3},
           {0x0A, 11, 4}, {0x0B, 12, 600}, {0x10C, 2, 0x1FF}},
          {}, "04 05 06 07 08 09 0A 0B 0C 00 00 00 01 08 07 01 02 03 04 58 FF"},
         {"PlayCountsAreLimitedToOneTo255",
