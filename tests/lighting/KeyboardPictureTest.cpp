@@ -138,9 +138,11 @@ TEST_F(KeyboardPicture, AFrameRepaintsOnlyTheKeysThatChange)
     picture_->SetLightModeData(Frames(2, {2}));
     picture_->SetLightSpeed(4);
     picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
-    PumpUntil([] { return false; }, 60); // the first full paint
     PaintWatch watch;
     picture_->GetWidget()->installEventFilter(&watch);
+    ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; })); // the first full paint
+    watch.painted = {};
+    watch.paints = 0;
     const int before = picture_->GetPreviewFrame();
     ASSERT_TRUE(PumpUntil([&] { return picture_->GetPreviewFrame() != before && watch.paints > 0; }));
     picture_->GetWidget()->removeEventFilter(&watch);
