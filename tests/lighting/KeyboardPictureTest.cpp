@@ -140,7 +140,10 @@ TEST_F(KeyboardPicture, AFrameRepaintsOnlyTheKeysThatChange)
     picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
     PaintWatch watch;
     picture_->GetWidget()->installEventFilter(&watch);
-    ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; })); // the first full paint
+    // The first show paints the whole picture, and once more within a few
+    // frames of showing; what follows must be the changing keys only.
+    ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; }));
+    PumpUntil([] { return false; }, 300);
     watch.painted = {};
     watch.paints = 0;
     const int before = picture_->GetPreviewFrame();
