@@ -57,6 +57,8 @@ expected=(
   ./usr/share/doc/orva87/changelog.gz
   ./usr/share/man/man1/orva87.1.gz
   ./usr/share/icons/hicolor/scalable/apps/orva87.svg
+  ./usr/share/kwin/scripts/orva87-focus/metadata.json
+  ./usr/share/kwin/scripts/orva87-focus/contents/code/main.js
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/orva87.png")

@@ -1,12 +1,9 @@
 #include "platform/WlrFocusSource.h"
 
 #include "base/Trace.h"
+#include "platform/RunUntil.h"
 #include "platform/ToplevelCompositor.h"
 #include "support/TempFolder.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,21 +13,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the test thread's event loop, where the source reports, until done
-// holds or the time is up.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s)
-{
-    QDeadlineTimer deadline(timeout);
-    QTimer wake; // bounds each wait for events
-    wake.start(10);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 std::vector<std::string> traceLines;
 
@@ -228,11 +210,14 @@ TEST_F(WlrFocusSourceTest, OpenApplicationsListsEachAppIdOfOpenToplevelsOnce)
     Reports reports;
     ASSERT_TRUE(source->Start(reports.OnFocus(), reports.OnGone()));
     compositor.Activate(2);
+    ASSERT_TRUE(RunUntil([&] { return reports.focus.size() == 1; }));
     compositor.Close(2);
+    ASSERT_TRUE(RunUntil([&] { return reports.focus.size() == 2; }));
+    EXPECT_EQ(source->OpenApplications(), Ids{"alpha"});
     compositor.Open(5, "delta");
     compositor.Activate(5);
-    ASSERT_TRUE(RunUntil([&] { return reports.focus.size() == 1; }));
-    EXPECT_EQ(reports.focus[0], Ids{"delta"});
+    ASSERT_TRUE(RunUntil([&] { return reports.focus.size() == 3; }));
+    EXPECT_EQ(reports.focus, (std::vector<Ids>{{"beta"}, {}, {"delta"}}));
     EXPECT_EQ(source->OpenApplications(), (Ids{"alpha", "delta"}));
 }
 
