@@ -98,7 +98,7 @@ public:
             return true;
         }
         reported_ = Focused();
-        if (ActiveToplevel() != nullptr) {
+        if (ActiveToplevel() != nullptr && onFocus_) {
             const FocusListener listener = onFocus_; // the listener may destroy this source
             const FocusedApplication now = reported_;
             listener(now);
