@@ -56,7 +56,8 @@ TEST_P(WaylandSession, EveryPageAndWindowShowsAndTheProgramEndsCleanly)
         return "png " + sim.Path(name) + (title.empty() ? "" : " " + title) + "\n";
     };
     std::string script = "idle\n";
-    for (int page = 0; page < 5; ++page)
+    // The home page (0) hides the tab bar until a keyboard is chosen: last.
+    for (int page = 1; page < 5; ++page)
         script += "choose 46 " + std::to_string(page) + "\nidle\n" + png("page-" + std::to_string(page) + ".png");
     script += "choose 46 1\nidle\nkey 64 5 right\n" + png("key-menu.png", "Menu Window") +
               "menu 608\n" + png("custom-key.png", "CustomKeyDlg") + "dialog click 32\n";
@@ -65,6 +66,7 @@ TEST_P(WaylandSession, EveryPageAndWindowShowsAndTheProgramEndsCleanly)
     // that says so.
     script += "choose 46 2\nclick 95\nclick 108\n" + png("recording.png") + "dump " + sim.Path("recording.txt") +
               "\nclick 109\n" + png("recorded-nothing.png") + "dump " + sim.Path("stopped.txt") + "\n";
+    script += "choose 46 0\nidle\n" + png("page-0.png");
     // No tray here: "close to the tray" must leave the window reachable.
     script += "tray command 200\n" + png("close-prompt.png", "CloseWindowTipDlg") + "prompt 1\nclick 41\n" +
               "dump " + sim.Path("closed.txt") + "\nquit\n";
