@@ -378,7 +378,8 @@ TEST_P(ProfilePageWithNotifications, TextLeftOnTheClipboardLaterIsToldOnceByNoti
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProfilePageWithNotifications,
                          testing::Values(std::pair<int32_t, const char16_t*>{1033, u"clipboard"},
-                                         std::pair<int32_t, const char16_t*>{2052, u"剪贴板"}));
+                                         std::pair<int32_t, const char16_t*>{2052, u"剪贴板"}),
+                         [](const auto& info) { return std::to_string(info.param.first); });
 
 class ProfilePageInChinese : public ProfilePageTest {
 protected:
