@@ -1,58 +1,35 @@
-#include "platform/StandInPortal.h"
 #include "support/SimulatorRun.h"
+#include "support/Subprocess.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <optional>
-
 namespace {
 
-// What the desktop's services saw, read after their thread has ended.
-struct Seen {
-    std::vector<QString> calls;
-    std::vector<StandInPortal::KeyEvent> keys;
-    std::vector<StandInNotifications::Note> notes;
-};
+using namespace std::chrono_literals;
 
-// The stand-in services answer on a thread of their own while the test's
-// thread waits for the program.
-class DesktopServices final : public QThread {
+// The stand-in desktop services in a process of their own; Seen() asks them
+// what they saw and ends them.
+class DesktopServices {
 public:
-    explicit DesktopServices(bool withPortal) : withPortal_(withPortal)
+    explicit DesktopServices(bool withPortal) : process_(ORVA_DESKTOP_STANDINS, {withPortal ? "portal" : "none"})
     {
-        start();
-        ready_.get_future().wait();
+        EXPECT_TRUE(process_.WaitForOutput("ready", 10s)) << process_.Output();
     }
-    Seen Stop()
+
+    QStringList Seen()
     {
-        quit();
-        wait();
-        return seen_;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            "org.orva87.TestStandIns", "/report", "org.orva87.TestStandIns", "Report"));
+        EXPECT_EQ(process_.Wait(10s), 0) << process_.Output();
+        return reply.arguments().value(0).toStringList();
     }
 
 private:
-    void run() override
-    {
-        std::optional<StandInPortal> portal;
-        if (withPortal_)
-            portal.emplace();
-        StandInNotifications notifications;
-        ready_.set_value();
-        exec();
-        if (portal) {
-            seen_.calls = portal->calls;
-            seen_.keys = portal->keys;
-        }
-        seen_.notes = notifications.notes;
-    }
-
-    const bool withPortal_;
-    std::promise<void> ready_;
-    Seen seen_;
+    Subprocess process_;
 };
 
 // A "type a text" key made in the key page, then the keyboard's request for
@@ -77,10 +54,9 @@ TEST(PortalSimulator, TypeATextKeyTypesThroughThePortal)
     SimulatorRun sim;
     DesktopServices services(true);
     ASSERT_EQ(sim.Run(PasteScript(sim)), 0) << sim.Output();
-    const Seen seen = services.Stop();
-    EXPECT_EQ(seen.calls, (std::vector<QString>{"CreateSession", "SelectDevices", "Start"})) << sim.Output();
-    EXPECT_EQ(seen.keys, (std::vector<StandInPortal::KeyEvent>{{'H', 1}, {'H', 0}, {'i', 1}, {'i', 0}, {'!', 1}, {'!', 0}}));
-    EXPECT_TRUE(seen.notes.empty());
+    EXPECT_EQ(services.Seen(), (QStringList{"call CreateSession", "call SelectDevices", "call Start", "key 72 1",
+                                            "key 72 0", "key 105 1", "key 105 0", "key 33 1", "key 33 0"}))
+        << sim.Output();
 }
 
 TEST(PortalSimulator, WithoutAPortalOneNotificationTellsAndNoBoxOpens)
@@ -90,11 +66,10 @@ TEST(PortalSimulator, WithoutAPortalOneNotificationTellsAndNoBoxOpens)
     SimulatorOptions options;
     options.locale = "zh_CN.UTF-8";
     ASSERT_EQ(sim.Run(PasteScript(sim), options), 0) << sim.Output();
-    const Seen seen = services.Stop();
-    ASSERT_EQ(seen.notes.size(), 1u) << sim.Output();
-    EXPECT_EQ(seen.notes[0].summary, QStringLiteral("粘贴文字"));
-    EXPECT_TRUE(seen.notes[0].body.contains(QStringLiteral("剪贴板"))) << seen.notes[0].body.toStdString();
-    EXPECT_EQ(seen.notes[0].appName, QStringLiteral("org.orva87.Keyboard"));
+    const QStringList seen = services.Seen();
+    ASSERT_EQ(seen.size(), 1) << seen.join('\n').toStdString() << sim.Output();
+    EXPECT_TRUE(seen[0].startsWith("note org.orva87.Keyboard|org.orva87.Keyboard|粘贴文字|")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains("剪贴板")) << seen[0].toStdString();
     const std::string after = sim.Read("after.txt");
     EXPECT_EQ(after.find("MessageBox"), std::string::npos) << after;
 }

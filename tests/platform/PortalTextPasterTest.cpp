@@ -124,6 +124,19 @@ TEST_F(PortalPasterTest, RefusedTokenIsDroppedAndTheUserAskedOnce)
     EXPECT_EQ(told_, 0);
 }
 
+TEST_F(PortalPasterTest, UserCancellingDespiteAKeptTokenIsNotAskedAgain)
+{
+    std::filesystem::create_directories(folder_.Path() / "data");
+    std::ofstream(tokenPath_) << "revoked\n";
+    portal_->answers["Start"] = 1;
+    auto paster = MakePaster();
+    paster->Paste(u"x");
+    ASSERT_TRUE(RunEventsUntil([&] { return told_ > 0; }));
+    EXPECT_EQ(portal_->calls, (std::vector<QString>{"CreateSession", "SelectDevices", "Start"}));
+    EXPECT_EQ(paster->Paste(u"y"), PasteResult::OnClipboardOnly);
+    EXPECT_EQ(Clipboard(), QStringLiteral("y"));
+}
+
 TEST_F(PortalPasterTest, TextsPastedWhileTheUserConfirmsAreTypedInOrder)
 {
     auto paster = MakePaster();
