@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -78,8 +79,8 @@ public:
 
     PasteResult Paste(const Text& text)
     {
-        if (stage_ == Stage::Refused || !bus_.isConnected()) {
-            Trace("paste", stage_ == Stage::Refused ? "the user declined keys from this program"
+        if (stage_ == Stage::Declined || !bus_.isConnected()) {
+            Trace("paste", stage_ == Stage::Declined ? "the user declined keys from this program"
                                                     : "no session bus to reach the portal");
             return PutOnClipboard(text) ? PasteResult::OnClipboardOnly : PasteResult::Refused;
         }
@@ -137,14 +138,14 @@ private slots:
         sessionHandle_.clear();
         if (stage_ == Stage::Ready) {
             stage_ = Stage::Idle;
-        } else if (stage_ != Stage::Idle && stage_ != Stage::Refused) {
+        } else if (stage_ != Stage::Idle && stage_ != Stage::Declined) {
             CloseRequest();
             GiveUp(false);
         }
     }
 
 private:
-    enum class Stage { Idle, Creating, Selecting, Starting, Ready, Refused };
+    enum class Stage { Idle, Creating, Selecting, Starting, Ready, Declined };
 
     void Begin()
     {
@@ -192,11 +193,12 @@ private:
     }
 
     // A request answered with a refusal: a kept token the desktop no longer
-    // honours is dropped and the user asked once more.
+    // honours is dropped and the user asked once more. A cancel is the
+    // user's own answer and stands.
     void Refused(uint code)
     {
         Trace("paste", "the portal refused %s (response %u)", qPrintable(method_), code);
-        if (offeredToken_ && !askedAgain_) {
+        if (offeredToken_ && !askedAgain_ && code != kResponseCancelled) {
             askedAgain_ = true;
             offeredToken_ = false;
             ForgetToken();
@@ -294,7 +296,7 @@ private:
     {
         EndRequest();
         CloseSession();
-        stage_ = declined ? Stage::Refused : Stage::Idle;
+        stage_ = declined ? Stage::Declined : Stage::Idle;
         if (waiting_.empty())
             return;
         for (size_t i = 0; i + 1 < waiting_.size(); ++i)
@@ -310,9 +312,12 @@ private:
     // in order, so no key stays held even when the session ends halfway.
     void Type(const Text& text)
     {
-        const std::vector<uint32_t> keysyms = KeysymsOfText(text);
-        auto failed = std::make_shared<bool>(false);
-        for (const uint32_t keysym : keysyms) {
+        struct Typing {
+            Text text;
+            bool failed = false;
+        };
+        auto typing = std::make_shared<Typing>(Typing{text});
+        for (const uint32_t keysym : KeysymsOfText(text)) {
             for (const uint state : {kKeyPressed, kKeyReleased}) {
                 QDBusMessage call = QDBusMessage::createMethodCall(L1(kPortal), L1(kPortalPath), L1(kRemoteDesktop),
                                                                    QStringLiteral("NotifyKeyboardKeysym"));
@@ -320,17 +325,17 @@ private:
                      << static_cast<int>(keysym) << state;
                 auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
                 connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                        [this, failed, text](QDBusPendingCallWatcher* done) {
+                        [this, typing](QDBusPendingCallWatcher* done) {
                             done->deleteLater();
-                            if (!done->isError() || *failed)
+                            if (!done->isError() || typing->failed)
                                 return;
-                            *failed = true;
+                            typing->failed = true;
                             Trace("paste", "the portal refused keys: %s", qPrintable(done->error().message()));
                             if (stage_ == Stage::Ready) {
                                 CloseSession();
                                 stage_ = Stage::Idle;
                             }
-                            PutOnClipboard(text);
+                            PutOnClipboard(typing->text);
                             if (leftOnClipboard)
                                 leftOnClipboard();
                         });

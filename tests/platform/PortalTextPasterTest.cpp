@@ -165,7 +165,10 @@ TEST_P(PortalRefusalTest, TextWaitsOnTheClipboardAndTheUserIsTold)
 {
     const Refusal& refusal = GetParam();
     portal_->answers[refusal.method] = refusal.code;
-    auto paster = MakePaster({100ms, 100ms});
+    // Short waits only where the portal stays silent, so that a slow answer
+    // is never taken for none.
+    const auto wait = refusal.code < 0 ? 100ms : 10000ms;
+    auto paster = MakePaster({wait, wait});
     ASSERT_EQ(paster->Paste(u"first"), PasteResult::Pending);
     ASSERT_EQ(paster->Paste(u"second"), PasteResult::Pending);
     ASSERT_TRUE(RunEventsUntil([&] { return told_ > 0; }));
