@@ -73,3 +73,15 @@ HeadlessCompositor::HeadlessCompositor(Kind kind)
     }
     reason_ = "the compositor did not listen within 10 s";
 }
+
+bool HeadlessCompositor::Command(const std::string& command) const
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Runtime(), error)) {
+        if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
+            Subprocess swaymsg("/usr/bin/swaymsg", {"-s", entry.path().string(), command});
+            return swaymsg.Wait(5s) == 0;
+        }
+    }
+    return false;
+}

@@ -23,6 +23,13 @@ public:
     const std::string& Reason() const { return reason_; }
     // The socket's full path: a WAYLAND_DISPLAY that needs no runtime folder.
     std::string Display() const { return socket_; }
+    // The compositor's runtime folder (XDG_RUNTIME_DIR of its clients).
+    std::string Runtime() const { return (folder_.Path() / "run").string(); }
+    // sway only: runs a command through its IPC socket (swaymsg); true when
+    // sway accepted it.
+    bool Command(const std::string& command) const;
+    // Ends the compositor, as a crash or a logout would.
+    void End() { process_.reset(); }
 
 private:
     TempFolder folder_;
