@@ -6,6 +6,8 @@
 #include "base/Numbers.h"
 #include "lighting/LightSettings.h"
 #include "lighting/LightingPage.h"
+#include "profiles/AppIds.h"
+#include "profiles/FocusFollowPage.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfilePage.h"
 #include "store/ProfileDatabase.h"
@@ -224,7 +226,20 @@ void ProgramControl::Show()
     BringWindowBack(window_);
 }
 
-void ProgramControl::ApplicationFocused(const std::string& applicationId)
+ControlResult ProgramControl::ApplicationFocused(const std::string& applicationId)
 {
-    focusedApplication_ = applicationId;
+    const std::string id = TrimAppId(applicationId);
+    if (id.empty())
+        return ControlResult::Fail(ControlError::InvalidValue, "the application id is empty");
+    if (id.size() > kMaxAppIdBytes)
+        return ControlResult::Fail(ControlError::InvalidValue, "the application id has " + std::to_string(id.size()) +
+                                                                   " bytes; at most " + std::to_string(kMaxAppIdBytes) +
+                                                                   " are taken");
+    if (CheckAppId(id, {}) != AppIdCheck::Ok)
+        return ControlResult::Fail(ControlError::InvalidValue, "the application id contains control characters");
+    FocusFollowPage* page = FindPage<FocusFollowPage>(window_);
+    if (!page)
+        return ControlResult::Fail(ControlError::Failed, "the program does not follow the focused application");
+    page->ApplicationFocused({{id}});
+    return {};
 }

@@ -37,6 +37,7 @@ public:
     // Ids of the program's own windows: focusing them changes nothing, so
     // the user can edit the profile that follows the application left.
     void SetOwnIds(std::vector<std::string> ids) { ownIds_ = std::move(ids); }
+    bool IsOwn(const FocusedApplication& application) const;
 
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
@@ -60,8 +61,6 @@ public:
     void Forget() { pending_.reset(); }
 
 private:
-    bool IsOwn(const FocusedApplication& application) const;
-
     std::vector<FollowingProfile> profiles_;
     std::vector<std::string> ownIds_;
     std::optional<FocusedApplication> pending_;

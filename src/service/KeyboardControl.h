@@ -68,6 +68,7 @@ public:
     virtual ControlResult ImportProfile(const std::string& path, int32_t& id) = 0;
 
     virtual void Show() = 0;
-    // The desktop reports the focused application's id.
-    virtual void ApplicationFocused(const std::string& applicationId) = 0;
+    // The desktop reports the focused application's id; profiles that list
+    // it follow. An empty or overlong id is refused (InvalidValue).
+    virtual ControlResult ApplicationFocused(const std::string& applicationId) = 0;
 };

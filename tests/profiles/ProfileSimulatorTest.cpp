@@ -29,7 +29,7 @@ TEST(ProfileSimulator, ChoosingUploadsAndEditRenamesInPlace)
     ASSERT_EQ(sim.Run(script), 0) << sim.Output();
 
     EXPECT_NE(sim.Read("loaded.txt")
-                  .find("id=63 text=\"\" visible=1 enabled=1 rect=60,90,260,719 sel=0 "
+                  .find("id=63 text=\"\" visible=1 enabled=1 rect=60,90,260,419 sel=0 "
                         "items=[\"Profile 1\",\"Profile 2\",\"Profile 3\"]"),
               std::string::npos)
         << sim.Read("loaded.txt");

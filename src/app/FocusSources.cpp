@@ -1,0 +1,27 @@
+#include "app/FocusSources.h"
+
+#include "platform/X11FocusSource.h"
+#include "service/ControlNames.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+std::vector<FocusSourcePtr> SessionFocusSources()
+{
+    std::vector<FocusSourcePtr> sources;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        sources.push_back(std::make_unique<X11FocusSource>());
+    return sources;
+}
+
+std::vector<std::string> OwnApplicationIds()
+{
+    std::vector<std::string> ids = {control_names::kApplicationId};
+    for (const QString& name : {QCoreApplication::applicationName(),
+                                QFileInfo(QCoreApplication::applicationFilePath()).fileName()}) {
+        if (!name.isEmpty())
+            ids.push_back(name.toStdString());
+    }
+    return ids;
+}
