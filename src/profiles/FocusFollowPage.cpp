@@ -84,6 +84,8 @@ FocusFollowPage::FocusFollowPage(PageContext& context, SettingsStore& settings, 
     following_.SetOwnIds(std::move(ownIds));
     following_.SetEnabled(settings_.ReadSettingInt(kFollowSetting) != kFollowOff);
     settle_->setSingleShot(true);
+    // A coarse timer may fire 5 % early, inside the settle time.
+    settle_->setTimerType(Qt::PreciseTimer);
     settle_->setInterval(FocusFollowing::kSettleMs);
     QObject::connect(settle_.get(), &QTimer::timeout, [this] { Settled(); });
 }
