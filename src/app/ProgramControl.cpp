@@ -228,18 +228,21 @@ void ProgramControl::Show()
 
 ControlResult ProgramControl::ApplicationFocused(const std::string& applicationId)
 {
+    // An empty id is the desktop saying that no application has the focus,
+    // as a window without a class is on X11: the active profile comes back.
     const std::string id = TrimAppId(applicationId);
-    if (id.empty())
-        return ControlResult::Fail(ControlError::InvalidValue, "the application id is empty");
     if (id.size() > kMaxAppIdBytes)
         return ControlResult::Fail(ControlError::InvalidValue, "the application id has " + std::to_string(id.size()) +
                                                                    " bytes; at most " + std::to_string(kMaxAppIdBytes) +
                                                                    " are taken");
-    if (CheckAppId(id, {}) != AppIdCheck::Ok)
+    if (!id.empty() && CheckAppId(id, {}) != AppIdCheck::Ok)
         return ControlResult::Fail(ControlError::InvalidValue, "the application id contains control characters");
     FocusFollowPage* page = FindPage<FocusFollowPage>(window_);
     if (!page)
         return ControlResult::Fail(ControlError::Failed, "the program does not follow the focused application");
-    page->ApplicationFocused({{id}});
+    FocusedApplication application;
+    if (!id.empty())
+        application.ids.push_back(id);
+    page->ApplicationFocused(application);
     return {};
 }

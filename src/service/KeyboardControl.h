@@ -69,6 +69,7 @@ public:
 
     virtual void Show() = 0;
     // The desktop reports the focused application's id; profiles that list
-    // it follow. An empty or overlong id is refused (InvalidValue).
+    // it follow. Empty: no application has the focus. An overlong id or one
+    // with control characters is refused (InvalidValue).
     virtual ControlResult ApplicationFocused(const std::string& applicationId) = 0;
 };

@@ -344,7 +344,7 @@ TEST_F(ServiceTest, ProfileWriteUploadsItsKeysUpdatesTheListAndIsAnnounced)
 
 // The desktop's focus report: a listed application's profile becomes current
 // and is uploaded after the settle time, without becoming the active one; an
-// unlisted one brings the active profile back.
+// unlisted one, or none (an empty id), brings the active profile back.
 TEST_F(ServiceTest, ApplicationFocusedSwitchesToTheProfileThatListsIt)
 {
     StartService({"legacy"});
@@ -368,7 +368,7 @@ TEST_F(ServiceTest, ApplicationFocusedSwitchesToTheProfileThatListsIt)
     const struct {
         const char* id;
         int32_t current;
-    } steps[] = {{"Steam", b}, {"xterm", active}, {"org.example.game", b}};
+    } steps[] = {{"Steam", b}, {"xterm", active}, {"org.example.game", b}, {"", active}, {"steam", b}, {"  ", active}};
     for (const auto& step : steps) {
         const Reply reply = Method("ApplicationFocused", {QString::fromLatin1(step.id)});
         ASSERT_TRUE(reply.Ok()) << reply.errorText.toStdString();
@@ -494,10 +494,6 @@ TEST_F(ServiceTest, BadRequestsGetTheirErrorAndChangeNothing)
          {}, "Failed"},
         {"arguments of the wrong type", [&](auto&) { return QList<QVariant>{QStringLiteral("1"), path("o.xml")}; },
          "ExportProfile", {}, "org.freedesktop.DBus.Error.InvalidArgs"},
-        {"empty application id", [&](auto&) { return QList<QVariant>{QString()}; }, "ApplicationFocused", {},
-         "InvalidValue"},
-        {"blank application id", [&](auto&) { return QList<QVariant>{QStringLiteral("  ")}; }, "ApplicationFocused",
-         {}, "InvalidValue"},
         {"application id of 5000 characters", [&](auto&) { return QList<QVariant>{QString(5000, QLatin1Char('x'))}; },
          "ApplicationFocused", {}, "InvalidValue"},
         {"application id with a line break", [&](auto&) { return QList<QVariant>{QStringLiteral("a\nb")}; },

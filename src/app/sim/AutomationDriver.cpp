@@ -205,6 +205,7 @@ const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
         {"post", "<message> [wParam] [lParam]", &D::Post, "posts a window message to the main window"},
         {"task", "<n>", &D::Task, "appends a task to the worker's queue"},
         {"wait", "<ms>", &D::Wait, "lets the program run for a time"},
+        {"end-within", "<ms>", &D::EndWithin, "lets the program end by itself; fails when it still runs after ms"},
         {"idle", "[timeout-ms]", &D::Idle, "waits until the worker has no task and the windows nothing posted"},
         {"dump", "<file>", &D::DumpCommand, "writes every open window, control and popup menu entry"},
         {"png", "<file> [window title]", &D::Png, "saves a picture of the main window or of an open window"},
@@ -319,8 +320,13 @@ void AutomationDriver::Step()
 bool AutomationDriver::WaitIsOver()
 {
     const int64_t now = NowMs();
-    if (waiting_ == Waiting::Time && now < waitEnd_) {
+    if ((waiting_ == Waiting::Time || waiting_ == Waiting::End) && now < waitEnd_) {
         Schedule(static_cast<int>(waitEnd_ - now));
+        return false;
+    }
+    if (waiting_ == Waiting::End) {
+        waiting_ = Waiting::Nothing;
+        Fail("the program still runs after " + std::to_string(endWithinMs_) + " ms");
         return false;
     }
     // A request report is read on the presence watcher's thread, which posts
@@ -715,6 +721,17 @@ bool AutomationDriver::Wait(const Words& words)
     if (!Numbers(words, 1, 1, 1, n))
         return false;
     waiting_ = Waiting::Time;
+    waitEnd_ = NowMs() + n[0];
+    return true;
+}
+
+bool AutomationDriver::EndWithin(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 1, n))
+        return false;
+    waiting_ = Waiting::End;
+    endWithinMs_ = n[0];
     waitEnd_ = NowMs() + n[0];
     return true;
 }
