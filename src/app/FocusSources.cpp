@@ -1,5 +1,6 @@
 #include "app/FocusSources.h"
 
+#include "platform/WlrFocusSource.h"
 #include "platform/X11FocusSource.h"
 #include "service/ControlNames.h"
 
@@ -12,6 +13,8 @@ std::vector<FocusSourcePtr> SessionFocusSources()
     std::vector<FocusSourcePtr> sources;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         sources.push_back(std::make_unique<X11FocusSource>());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        sources.push_back(CreateWlrFocusSource()); // null where the compositor lacks the protocol
     return sources;
 }
 
