@@ -277,11 +277,10 @@ const std::vector<DesktopEntry>& FocusFollowPage::Entries()
 
 Text FocusFollowPage::AppLabel(const std::string& id) const
 {
-    const Text plain = Utf8ToText(id);
+    // The desktop's name where an entry describes the application; the
+    // summary below the list names the ids.
     const DesktopEntry* entry = entries_ ? EntryForApp(*entries_, id) : nullptr;
-    if (!entry || EqualsIgnoreAsciiCase(entry->name, plain))
-        return plain;
-    return entry->name + u" (" + plain + u")";
+    return entry && !entry->name.empty() ? entry->name : Utf8ToText(id);
 }
 
 void FocusFollowPage::ShowProfileApps()

@@ -1,4 +1,5 @@
 #include "profiles/AppIds.h"
+#include "profiles/AppNames.h"
 #include "profiles/FocusFollowing.h"
 
 #include "store/ProfileDatabase.h"
@@ -82,6 +83,37 @@ TEST(AppIds, StoredInTheProfileRowAndReadBackInListOrder)
     EXPECT_EQ(ReadFollowingProfiles(db), expected);
     ASSERT_TRUE(db.SetProfileApps(second, u""));
     EXPECT_EQ(ReadFollowingProfiles(db)[1].apps, Ids{});
+}
+
+TEST(AppNames, TheDesktopEntryOfAnApplicationId)
+{
+    const std::vector<DesktopEntry> entries = {
+        {u"Files", u"org.gnome.Nautilus", u"nautilus --new-window %U", "/usr/share/applications/org.gnome.Nautilus.desktop"},
+        {u"Firefox", u"firefox", u"/usr/lib/firefox/firefox %u", "/usr/share/applications/org.mozilla.firefox.desktop"},
+        {u"GIMP", u"gimp", u"gimp-2.10 %U", "/usr/share/applications/gimp.desktop"},
+        {u"Editor", u"gvim", u"\"/opt/my editor/gvim\" -f %F", "/home/u/.local/share/applications/my-editor.desktop"},
+    };
+    struct Case {
+        const char* id;
+        const char16_t* name; // nullptr: no entry
+    };
+    const Case cases[] = {
+        {"org.gnome.Nautilus", u"Files"},
+        {"ORG.GNOME.NAUTILUS", u"Files"},
+        {"Nautilus", u"Files"},
+        {"firefox", u"Firefox"},
+        {"gimp-2.10", u"GIMP"},
+        {"gimp", u"GIMP"},
+        {"gvim", u"Editor"},
+        {"mozilla.firefox", u"Firefox"},
+        {"zilla.firefox", nullptr},
+        {"", nullptr},
+        {"xterm", nullptr},
+    };
+    for (const Case& c : cases) {
+        const DesktopEntry* entry = EntryForApp(entries, c.id);
+        EXPECT_EQ(entry ? entry->name : Text(u"no entry"), c.name ? Text(c.name) : Text(u"no entry")) << c.id;
+    }
 }
 
 // Profiles 1 (active, none), 2 (steam, code), 3 (firefox, Steam again: the
