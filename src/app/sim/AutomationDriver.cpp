@@ -11,6 +11,7 @@
 #include "pagekit/CUIMessageBox.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/CRecordList.h"
+#include "ui/EventHandOver.h"
 #include "ui/DListBox.h"
 #include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
@@ -265,6 +266,9 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* e)
 {
     // Queued calls (zero-time single shots, queued signals) and window
     // messages are what a command leaves behind; timers and painting are not.
+    // Events posted from other threads (the worker's, the capture's) are
+    // looked into here before their receiver takes them over.
+    AcquireHandedOver(e);
     if (watched != this && (e->type() == QEvent::MetaCall || e->type() == WindowMessageEvent::EventType()))
         ++delivered_;
     return false;
