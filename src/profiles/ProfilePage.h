@@ -71,6 +71,9 @@ public:
     // the list does and returns once the upload is queued, without the wait
     // dialog: an upload that waits already takes this profile.
     void ChooseProfile(int32_t id);
+    // The focused application's profile: selected, made current and
+    // uploaded without the wait dialog, not made active.
+    void FollowProfile(int32_t id);
     // A stored profile name as the list shows it.
     Text ShownName(TextView stored) const { return model_.Shown(stored); }
 
