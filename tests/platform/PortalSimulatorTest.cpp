@@ -33,8 +33,8 @@ private:
 };
 
 // A "type a text" key made in the key page, then the keyboard's request for
-// it. The portal answers over the bus in its own time, which the script
-// lets pass before it ends the program.
+// it. The portal and the notification service answer over the bus in their
+// own time: idle waits for them before the program ends.
 std::string PasteScript(SimulatorRun& sim)
 {
     return "idle\n"
@@ -44,7 +44,7 @@ std::string PasteScript(SimulatorRun& sim)
            "dialog click 44\n"
            "idle\n"
            "request legacy 1\n"
-           "wait 2000\n"
+           "idle\n"
            "dump " + sim.Path("after.txt") + "\n"
            "quit\n";
 }
