@@ -113,6 +113,7 @@ public:
         page_.SelectItemOf(profile);
         page_.MakeCurrentAndUpload(profile, true);
     }
+    bool AwaitsDesktop() const { return paster_->Busy() || notice_->Busy(); }
 
 private:
     ProfilePage& page_;
@@ -129,6 +130,11 @@ ProfilePage::ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paste
 }
 
 ProfilePage::~ProfilePage() = default;
+
+bool ProfilePage::AwaitsDesktop() const
+{
+    return actions_->AwaitsDesktop();
+}
 
 void ProfilePage::Link(PageLinks& links)
 {

@@ -41,6 +41,7 @@ public:
     void Build() override;
     void Place(int width, int height) override;
     void RefreshTexts() override;
+    bool AwaitsDesktop() const override;
 
     // Replaces the message boxes (tests answer them).
     void SetPrompt(Prompt prompt) { prompt_ = std::move(prompt); }
