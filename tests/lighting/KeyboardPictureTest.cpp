@@ -141,9 +141,12 @@ TEST_F(KeyboardPicture, AFrameRepaintsOnlyTheKeysThatChange)
     picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
     PaintWatch watch;
     picture_->GetWidget()->installEventFilter(&watch);
-    // The first show paints the whole picture; what follows must be the
-    // changing keys only, even as the pointer enters the picture.
+    // The first show paints the whole picture, and the changes made above may
+    // have asked for a whole paint of their own: one painting now takes both.
+    // What follows must be the changing keys only, even as the pointer enters
+    // the picture.
     ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; }));
+    picture_->GetWidget()->repaint();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), picture_->GetWidget()->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(picture_->GetWidget(), &enter);
     watch.painted = {};
