@@ -14,7 +14,7 @@ packages=(
   lintian appstream
   libxml2-utils
   dbus x11-utils qt6-wayland libwayland-dev wayland-protocols weston sway
-  python3-dbusmock
+  python3-dbusmock nodejs
   qt6-translations-l10n
 )
 

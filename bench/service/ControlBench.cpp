@@ -158,6 +158,11 @@ void ProfileCommandToTheWire(benchmark::State& state)
             state.SkipWithError(client.readAllStandardError().constData());
             return;
         }
+        // The worker closes the wait dialog and settles 100 ms after the
+        // upload; the next command should find it idle, as a user's does.
+        state.PauseTiming();
+        std::this_thread::sleep_for(300ms);
+        state.ResumeTiming();
     }
     state.counters["first_report_ms"] = benchmark::Counter(toFirst, benchmark::Counter::kAvgIterations);
     state.counters["last_report_ms"] = benchmark::Counter(toLast, benchmark::Counter::kAvgIterations);

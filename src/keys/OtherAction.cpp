@@ -139,6 +139,14 @@ bool OtherActionRunner::Launch(const Text& parameter)
     return services_.LaunchCommand(ExecArguments(entry.exec));
 }
 
+void OtherActionRunner::LeftOnClipboard()
+{
+    if (!toldAboutClipboard_) {
+        toldAboutClipboard_ = true;
+        services_.TellPasteByHand();
+    }
+}
+
 void OtherActionRunner::Run(const KeyOtherData& data, bool profileExists)
 {
     switch (data.type) {
@@ -159,14 +167,13 @@ void OtherActionRunner::Run(const KeyOtherData& data, bool profileExists)
         case PasteOutcome::Pasted:
             break;
         case PasteOutcome::LeftOnClipboard:
-            Trace("keys", "action %d: no X display, the text waits on the clipboard", data.id);
-            if (!toldAboutClipboard_) {
-                toldAboutClipboard_ = true;
-                services_.TellPasteByHand();
-            }
+            Trace("keys", "action %d: no keys can be sent, the text waits on the clipboard", data.id);
+            LeftOnClipboard();
             break;
         case PasteOutcome::Failed:
             Trace("keys", "action %d: the clipboard refused the text", data.id);
+            break;
+        case PasteOutcome::Pending:
             break;
         }
         break;

@@ -12,6 +12,7 @@ enum class PasteOutcome {
     Pasted,          // typed into the focused window, clipboard emptied again
     LeftOnClipboard, // no way to type here (no X display): the user pastes it
     Failed,          // the clipboard refused the text
+    Pending,         // the desktop is asked first; LeftOnClipboard may follow
 };
 
 // What the PC-side key actions need of the desktop. Every call reports
@@ -59,6 +60,9 @@ public:
     // that does not exist (any more) does nothing either.
     void Run(ProfileDatabase& db, int32_t id);
     void Run(const KeyOtherData& data, bool profileExists = true);
+    // A text could not be typed and waits on the clipboard, found out now or
+    // later, when the desktop answered.
+    void LeftOnClipboard();
 
 private:
     bool Launch(const Text& parameter);

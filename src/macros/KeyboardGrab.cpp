@@ -1,6 +1,7 @@
 #include "macros/KeyboardGrab.h"
 
 #include "macros/KeyCodes.h"
+#include "ui/EventHandOver.h"
 #include "ui/MWindow.h"
 #include "ui/QtText.h"
 
@@ -87,6 +88,8 @@ bool KeyboardGrab::eventFilter(QObject* watched, QEvent* event)
 {
     if (!active_)
         return QObject::eventFilter(watched, event);
+    // This sees events posted from other threads before their receiver does.
+    AcquireHandedOver(event);
     const QEvent::Type type = event->type();
     if (type == QEvent::ShortcutOverride) {
         // No shortcut of any window fires while recording.

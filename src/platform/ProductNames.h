@@ -11,3 +11,6 @@ inline constexpr char16_t kBrandFolderWord[] = u"Tovik_Q320 87Serise";
 inline constexpr char16_t kProfileModelName[] = u"ORVA 87_V1";
 // File name of the installed program, started by the autostart entry.
 inline constexpr char16_t kProgramFileName[] = u"orva87";
+// The application id: the desktop entry's name, the session-bus name and the
+// name and icon the desktop's notifications show.
+inline constexpr char kDesktopApplicationId[] = "org.orva87.Keyboard";

@@ -2,12 +2,14 @@
 
 #include "base/Text.h"
 
+#include <functional>
 #include <memory>
 
 enum class PasteResult {
     Typed,           // Ctrl+V went to the focused window
     OnClipboardOnly, // no X display to type into: the user pastes it
     Refused,         // the clipboard could not take the text
+    Pending,         // the desktop is asked first; a failure comes later
 };
 
 // Types a text into the window that has the focus by way of the clipboard.
@@ -15,6 +17,9 @@ class TextPaster {
 public:
     virtual ~TextPaster() = default;
     virtual PasteResult Paste(const Text& text) = 0;
+    // Called whenever a paste answered Pending ends up on the clipboard only,
+    // from the event loop. Pasters that answer at once never call it.
+    virtual void SetLeftOnClipboard(std::function<void()> told) { (void)told; }
 };
 
 // The desktop's clipboard, and Ctrl+V synthesised through XTest where the
@@ -22,8 +27,8 @@ public:
 // later from the event loop (which meanwhile serves the target's clipboard
 // request), and the clipboard is emptied 500 ms after that unless someone
 // else has put something there. Keys that went down are released on every
-// path, also when the paster is destroyed first or a new paste arrives. On
-// Wayland, or without a display, the text stays on the clipboard.
+// path, also when the paster is destroyed first or a new paste arrives.
+// Without an X display the text stays on the clipboard.
 class DesktopTextPaster final : public TextPaster {
 public:
     DesktopTextPaster();

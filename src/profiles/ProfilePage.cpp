@@ -4,6 +4,7 @@
 #include "keys/KeyPageIds.h"
 #include "platform/Shell.h"
 #include "platform/TextPaster.h"
+#include "platform/TextPasterChoice.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileIds.h"
 #include "pagekit/CUIMessageBox.h"
@@ -73,9 +74,11 @@ constexpr ButtonLook kButtons[] = {
 // addresses, the paster for texts, this page for profile switches.
 class ProfilePage::DesktopActions final : public OtherActionServices {
 public:
-    DesktopActions(ProfilePage& page, std::unique_ptr<TextPaster> paster)
-        : page_(page), paster_(paster ? std::move(paster) : std::make_unique<DesktopTextPaster>())
+    DesktopActions(ProfilePage& page, std::unique_ptr<TextPaster> paster, std::unique_ptr<DesktopNotice> notice)
+        : page_(page), paster_(paster ? std::move(paster) : MakeDesktopTextPaster()),
+          notice_(notice ? std::move(notice) : std::make_unique<BusNotice>())
     {
+        paster_->SetLeftOnClipboard([this] { page_.runner_->LeftOnClipboard(); });
     }
 
     bool LaunchProgram(const Text& path) override { return page_.context_.shell.StartProgram(path); }
@@ -89,11 +92,19 @@ public:
         switch (paster_->Paste(text)) {
         case PasteResult::Typed: return PasteOutcome::Pasted;
         case PasteResult::OnClipboardOnly: return PasteOutcome::LeftOnClipboard;
+        case PasteResult::Pending: return PasteOutcome::Pending;
         case PasteResult::Refused: break;
         }
         return PasteOutcome::Failed;
     }
-    void TellPasteByHand() override { page_.Ask(kTextPasteByHand, kTextPasteCaption, kStyleOneButton); }
+    // A notification leaves the focus with the window the text was meant
+    // for; the box only where no notification service answers.
+    void TellPasteByHand() override
+    {
+        const TextCatalogue& texts = page_.context_.texts;
+        notice_->Show(texts.LoadText(kTextPasteCaption), texts.LoadText(kTextPasteByHand),
+                      [this] { page_.Ask(kTextPasteByHand, kTextPasteCaption, kStyleOneButton); });
+    }
     void ShowProfile(int32_t profile) override
     {
         // The keyboard only reports the key: the profile becomes the active
@@ -106,12 +117,14 @@ public:
 private:
     ProfilePage& page_;
     std::unique_ptr<TextPaster> paster_;
+    std::unique_ptr<DesktopNotice> notice_;
 };
 
-ProfilePage::ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster)
+ProfilePage::ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster,
+                         std::unique_ptr<DesktopNotice> notice)
     : PageModule(context), model_(context.profiles)
 {
-    actions_ = std::make_unique<DesktopActions>(*this, std::move(paster));
+    actions_ = std::make_unique<DesktopActions>(*this, std::move(paster), std::move(notice));
     runner_ = std::make_unique<OtherActionRunner>(*actions_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "keys/OtherAction.h"
+#include "platform/DesktopNotice.h"
 #include "platform/TextPaster.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileModel.h"
@@ -28,8 +29,10 @@ public:
     // cancelled. filter is a name filter such as "Profile (*.xml)".
     using FileChoice = std::function<Text(bool save, const Text& filter)>;
 
-    // paster types the texts of paste actions; null for the desktop's own.
-    explicit ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster = nullptr);
+    // paster types the texts of paste actions and notice tells the user when
+    // one waits on the clipboard; null for the desktop's own.
+    explicit ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paster = nullptr,
+                         std::unique_ptr<DesktopNotice> notice = nullptr);
     ~ProfilePage() override;
 
     std::string Name() const override { return "profiles"; }

@@ -66,7 +66,8 @@ void ControlWidget::wheelEvent(QWheelEvent* e)
 void ControlWidget::enterEvent(QEnterEvent*)
 {
     hovered_ = true;
-    update();
+    if (!owner_ || owner_->HoverChangesLook())
+        update();
 }
 
 void ControlWidget::leaveEvent(QEvent*)
@@ -74,7 +75,8 @@ void ControlWidget::leaveEvent(QEvent*)
     hovered_ = false;
     if (owner_)
         owner_->OnMouseLeave();
-    update();
+    if (!owner_ || owner_->HoverChangesLook())
+        update();
 }
 
 void ControlWidget::changeEvent(QEvent* e)

@@ -28,6 +28,8 @@ class KeyboardCtrl : public MControl {
 public:
     static constexpr const char16_t* kClassName = u"KeyboardCtrl";
     Text GetClass() const override { return kClassName; }
+    // The hovered key is drawn by the picture itself.
+    bool HoverChangesLook() const override { return false; }
 
     static constexpr int kModeKeys = 101;
     static constexpr int kModePreview = 102;

@@ -79,6 +79,9 @@ public:
     // False for controls that only show something (texts, pictures, areas,
     // pages): a press on them goes on to the dialog, which can drag itself.
     virtual bool TakesMouse() const { return true; }
+    // Whether the whole control is drawn anew when the mouse enters or leaves
+    // it (a hover skin); a control that tracks the mouse itself says no.
+    virtual bool HoverChangesLook() const { return true; }
 
 protected:
     // Whether the user can reach the control now.

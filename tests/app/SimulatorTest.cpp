@@ -161,6 +161,7 @@ TEST_F(Simulator, AFailingCommandEndsWithStatusTwo)
         {"plug keyboard-that-is-not-there\n", "no keyboard keyboard-that-is-not-there to plug"},
         {"click 9999\n", "no control 9999"},
         {"wait\n", "usage: wait <ms>"},
+        {"end-within 50\n", "the program still runs after 50 ms"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.script), 2) << c.script;

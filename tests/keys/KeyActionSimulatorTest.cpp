@@ -1,6 +1,4 @@
-#include "device/KeyboardFirmware.h"
-
-#include "support/SimulatorRun.h"
+#include "KeySimulatorSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -24,21 +21,14 @@ using Remap = std::vector<std::pair<int, int>>; // key, value
 // emulator's log left it.
 std::vector<Remap> RemapTables(const std::vector<ReportLine>& reports)
 {
-    KeyboardFirmware firmware(KeyboardGeneration::Legacy, 0x0100);
     std::vector<Remap> tables;
-    for (const ReportLine& report : reports) {
-        if (report.direction == "set:legacy")
-            firmware.OnFeatureReport(report.bytes);
-        else if (report.direction == "out:legacy")
-            firmware.OnOutputReport(report.bytes);
-        else
-            continue;
+    ReplayLegacy(reports, [&](const KeyboardState& state) {
         Remap table;
-        for (const auto& entry : firmware.State().remapTable)
+        for (const auto& entry : state.remapTable)
             table.emplace_back(entry.keyCode, entry.value);
         if (tables.empty() || tables.back() != table)
             tables.push_back(std::move(table));
-    }
+    });
     return tables;
 }
 
@@ -71,13 +61,7 @@ TEST_P(KeyActionSimulator, PcSideActionsAreAssignedUploadedAndRun)
 {
     const std::string locale = GetParam();
     const bool english = locale.rfind("en", 0) == 0;
-    const char* artifacts = std::getenv("ORVA_TEST_ARTIFACTS");
-    auto png = [&](const std::string& name, const std::string& window = "") {
-        if (!artifacts)
-            return std::string();
-        return "png " + std::string(artifacts) + "/sim-" + name + "-" + (english ? "1033" : "2052") + ".png"
-            + (window.empty() ? "" : " " + window) + "\n";
-    };
+    auto png = [&](const std::string& name, const std::string& window = "") { return PngLine(locale, name, window); };
     SimulatorRun sim;
     fs::create_directories(sim.Path("data/applications"));
     fs::create_directories(sim.Path("system"));

@@ -1,25 +1,9 @@
-#include "device/KeyboardFirmware.h"
-
-#include "support/SimulatorRun.h"
+#include "KeySimulatorSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
-
-// The legacy keyboard as the reports of the emulator's log leave it.
-KeyboardState Replay(const std::vector<ReportLine>& reports)
-{
-    KeyboardFirmware firmware(KeyboardGeneration::Legacy, 0x0100);
-    for (const ReportLine& report : reports) {
-        if (report.direction == "set:legacy")
-            firmware.OnFeatureReport(report.bytes);
-        else if (report.direction == "out:legacy")
-            firmware.OnOutputReport(report.bytes);
-    }
-    return firmware.State();
-}
 
 // The whole program: a macro is recorded on the macro page, then the key page
 // puts a function, that macro and a shortcut on three keys through the
@@ -30,13 +14,7 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
 {
     const std::string locale = GetParam();
     const bool english = locale.rfind("en", 0) == 0;
-    const char* artifacts = std::getenv("ORVA_TEST_ARTIFACTS");
-    auto png = [&](const std::string& name, const std::string& window = "") {
-        if (!artifacts)
-            return std::string();
-        return "png " + std::string(artifacts) + "/sim-" + name + "-" + (english ? "1033" : "2052") + ".png"
-            + (window.empty() ? "" : " " + window) + "\n";
-    };
+    auto png = [&](const std::string& name, const std::string& window = "") { return PngLine(locale, name, window); };
     // No line waits: each command has done what it caused before the next.
     SimulatorRun sim;
     const std::string script = "idle\n"
@@ -92,7 +70,7 @@ TEST_P(KeyPageSimulator, FunctionMacroAndShortcutReachTheKeyboard)
         EXPECT_NE(marked.find("6:\"Shortcut\"/\"Switch windows (Alt+Tab)\""), std::string::npos) << dump;
     }
 
-    const KeyboardState state = Replay(sim.Reports());
+    const KeyboardState state = ReplayLegacy(sim.Reports());
     // Media functions and modifiers travel as their value bytes.
     ASSERT_EQ(state.remapTable.size(), 3u);
     EXPECT_EQ(state.remapTable[0].keyCode, 0x04);

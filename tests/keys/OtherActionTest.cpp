@@ -104,6 +104,20 @@ TEST(RunOtherActionOnce, TheUserIsToldOnceThatTheTextWaitsOnTheClipboard)
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"paste first", "tell", "paste second"}));
 }
 
+TEST(RunOtherActionOnce, ALateAnswerFromTheDesktopTellsOnceAsWell)
+{
+    FakeDesktop desktop;
+    desktop.paste = PasteOutcome::Pending;
+    OtherActionRunner runner(desktop);
+    runner.Run(KeyOtherData{1, u"first", u"", kKeyPasteText});
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"paste first"})) << "nothing to tell while the desktop decides";
+    runner.LeftOnClipboard();
+    desktop.paste = PasteOutcome::LeftOnClipboard;
+    runner.Run(KeyOtherData{1, u"second", u"", kKeyPasteText});
+    runner.LeftOnClipboard();
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"paste first", "tell", "paste second"}));
+}
+
 TEST(RunOtherActionOnce, FailuresOfTheDesktopAreNotFatal)
 {
     FakeDesktop desktop;

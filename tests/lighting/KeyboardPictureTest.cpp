@@ -4,6 +4,7 @@
 #include "ui/KeyboardCtrl.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -140,10 +141,11 @@ TEST_F(KeyboardPicture, AFrameRepaintsOnlyTheKeysThatChange)
     picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
     PaintWatch watch;
     picture_->GetWidget()->installEventFilter(&watch);
-    // The first show paints the whole picture, and once more within a few
-    // frames of showing; what follows must be the changing keys only.
+    // The first show paints the whole picture; what follows must be the
+    // changing keys only, even as the pointer enters the picture.
     ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; }));
-    PumpUntil([] { return false; }, 300);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), picture_->GetWidget()->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(picture_->GetWidget(), &enter);
     watch.painted = {};
     watch.paints = 0;
     const int before = picture_->GetPreviewFrame();

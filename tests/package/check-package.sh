@@ -57,6 +57,8 @@ expected=(
   ./usr/share/doc/orva87/changelog.gz
   ./usr/share/man/man1/orva87.1.gz
   ./usr/share/icons/hicolor/scalable/apps/orva87.svg
+  ./usr/share/kwin/scripts/orva87-focus/metadata.json
+  ./usr/share/kwin/scripts/orva87-focus/contents/code/main.js
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/orva87.png")
@@ -132,6 +134,18 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&
   { cat "$work/appstream.log" >&2; fail "appstreamcli refuses the metainfo file"; }
 # The metainfo's release is the packaged version.
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo file has no release $version"
+
+# KWin finds a script by the id in its metadata, which must be its folder's
+# name, and runs the main script named there.
+kwin_script=$work/extract/usr/share/kwin/scripts/orva87-focus
+python3 - "$kwin_script" <<'EOF' || fail "the KWin script's metadata does not fit its folder"
+import json, os, sys
+folder = sys.argv[1]
+meta = json.load(open(os.path.join(folder, "metadata.json")))
+assert meta["KPlugin"]["Id"] == os.path.basename(folder), meta["KPlugin"]["Id"]
+assert meta["KPackageStructure"] == "KWin/Script"
+assert os.path.isfile(os.path.join(folder, "contents", meta["X-Plasma-MainScript"]))
+EOF
 
 # Every keyboard of the configuration is served by the udev rule (its hidraw
 # nodes only, never the raw USB device) and named as a modalias for software

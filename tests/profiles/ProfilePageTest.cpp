@@ -34,24 +34,49 @@ using Asked = std::tuple<int, int, int32_t>; // message text, caption text, styl
 
 class FakePaster : public TextPaster {
 public:
-    explicit FakePaster(std::vector<Text>& pasted, PasteResult result) : pasted_(pasted), result_(result) {}
+    FakePaster(std::vector<Text>& pasted, PasteResult result, std::function<void()>& leftOnClipboard)
+        : pasted_(pasted), result_(result), leftOnClipboard_(leftOnClipboard)
+    {
+    }
     PasteResult Paste(const Text& text) override
     {
         pasted_.push_back(text);
         return result_;
     }
+    void SetLeftOnClipboard(std::function<void()> told) override { leftOnClipboard_ = std::move(told); }
 
 private:
     std::vector<Text>& pasted_;
     PasteResult result_;
+    std::function<void()>& leftOnClipboard_;
+};
+
+// A notification service that shows notes, or, where `shown` is false, one
+// that never answers.
+class FakeNotice : public DesktopNotice {
+public:
+    FakeNotice(std::vector<std::pair<Text, Text>>& notes, bool shown) : notes_(notes), shown_(shown) {}
+    void Show(const Text& summary, const Text& body, std::function<void()> unanswered) override
+    {
+        if (!shown_) {
+            unanswered();
+            return;
+        }
+        notes_.emplace_back(summary, body);
+    }
+
+private:
+    std::vector<std::pair<Text, Text>>& notes_;
+    bool shown_;
 };
 
 class ProfilePageTest : public testing::Test {
 protected:
     explicit ProfilePageTest(PageHarness::Kind kind = PageHarness::Kind::Legacy, int32_t language = 1033,
-                             PasteResult paste = PasteResult::Typed)
+                             PasteResult paste = PasteResult::Typed, bool notificationsShown = false)
         : harness_(kind, language),
-          page_(harness_.Load<ProfilePage>(std::make_unique<FakePaster>(pasted_, paste))),
+          page_(harness_.Load<ProfilePage>(std::make_unique<FakePaster>(pasted_, paste, leftOnClipboard_),
+                                           std::make_unique<FakeNotice>(notes_, notificationsShown))),
           // The key map's owner: marks the profile's keys and uploads them.
           keys_(harness_.Load<KeyPage>())
     {
@@ -90,6 +115,9 @@ protected:
     int32_t Current() { return harness_.GetSelection().CurrentProfile(); }
 
     std::vector<Text> pasted_;
+    // Set by the page before the page's harness exists: declared first.
+    std::function<void()> leftOnClipboard_;
+    std::vector<std::pair<Text, Text>> notes_;
     PageHarness harness_;
     ProfilePage& page_;
     KeyPage& keys_;
@@ -320,6 +348,38 @@ TEST_F(ProfilePageWithoutX, TheUserIsToldOnceToPasteByHand)
     EXPECT_EQ(pasted_.size(), 2u);
     EXPECT_EQ(asked_, (std::vector<Asked>{{213, 212, 0}}));
 }
+
+// The desktop shows notifications: the user is told without a box that
+// would take the focus from the window the text was meant for.
+class ProfilePageWithNotifications : public ProfilePageTest,
+                                     public testing::WithParamInterface<std::pair<int32_t, const char16_t*>> {
+protected:
+    ProfilePageWithNotifications()
+        : ProfilePageTest(PageHarness::Kind::Legacy, GetParam().first, PasteResult::Pending, true)
+    {
+    }
+};
+
+TEST_P(ProfilePageWithNotifications, TextLeftOnTheClipboardLaterIsToldOnceByNotification)
+{
+    const int text = Db().AddKeyOtherData(u"hello", u"", kKeyPasteText);
+    harness_.Window().SendMessage(messages::kKeyFunctionRequest, 0, text);
+    EXPECT_TRUE(notes_.empty()) << "nothing to tell while the desktop decides";
+    ASSERT_TRUE(leftOnClipboard_);
+    leftOnClipboard_();
+    harness_.Window().SendMessage(messages::kKeyFunctionRequest, 0, text);
+    leftOnClipboard_();
+    ASSERT_EQ(notes_.size(), 1u);
+    EXPECT_EQ(notes_[0].first, harness_.Texts().LoadText(212));
+    EXPECT_EQ(notes_[0].second, harness_.Texts().LoadText(213));
+    EXPECT_NE(notes_[0].second.find(GetParam().second), Text::npos);
+    EXPECT_TRUE(asked_.empty()) << "no box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProfilePageWithNotifications,
+                         testing::Values(std::pair<int32_t, const char16_t*>{1033, u"clipboard"},
+                                         std::pair<int32_t, const char16_t*>{2052, u"剪贴板"}),
+                         [](const auto& info) { return std::to_string(info.param.first); });
 
 class ProfilePageInChinese : public ProfilePageTest {
 protected:

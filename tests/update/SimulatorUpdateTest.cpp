@@ -45,13 +45,13 @@ TEST(SimulatorUpdate, TheProgramStartsThePackageAndEndsWithStatusZero)
                                                   "<upgrade url=\"" + server.Url("/kb/") + "\"/>");
     ASSERT_NE(edited, config.str());
     std::ofstream(module / "config.xml") << edited;
-    // The script gives the check its real time; were the program still
-    // running after it, answering the box would end it with status 2.
+    // The check, the download and the unpacking take their real time; a
+    // program still running after it ends with status 2.
     SimulatorRun sim;
     SimulatorOptions options;
     options.program = (module / "orva87-sim").string();
     options.environment = {"no_proxy=*", "NO_PROXY=*"};
-    EXPECT_EQ(sim.Run("wait 20000\nanswer 1\n", options), 0) << sim.Output();
+    EXPECT_EQ(sim.Run("end-within 20000\n", options), 0) << sim.Output();
 
     const fs::path data = sim.Home() / "data";
     const fs::path temp = data / (TextToUtf8(kBrandFolderWord) + " Files") / "temp";

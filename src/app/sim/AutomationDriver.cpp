@@ -11,6 +11,7 @@
 #include "pagekit/CUIMessageBox.h"
 #include "ui/CDeviceCtrl.h"
 #include "ui/CRecordList.h"
+#include "ui/EventHandOver.h"
 #include "ui/DListBox.h"
 #include "ui/KeyFuncControl.h"
 #include "ui/KeyboardCtrl.h"
@@ -205,6 +206,7 @@ const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
         {"post", "<message> [wParam] [lParam]", &D::Post, "posts a window message to the main window"},
         {"task", "<n>", &D::Task, "appends a task to the worker's queue"},
         {"wait", "<ms>", &D::Wait, "lets the program run for a time"},
+        {"end-within", "<ms>", &D::EndWithin, "lets the program end by itself; fails when it still runs after ms"},
         {"idle", "[timeout-ms]", &D::Idle, "waits until the worker has no task and the windows nothing posted"},
         {"dump", "<file>", &D::DumpCommand, "writes every open window, control and popup menu entry"},
         {"png", "<file> [window title]", &D::Png, "saves a picture of the main window or of an open window"},
@@ -264,6 +266,9 @@ bool AutomationDriver::eventFilter(QObject* watched, QEvent* e)
 {
     // Queued calls (zero-time single shots, queued signals) and window
     // messages are what a command leaves behind; timers and painting are not.
+    // Events posted from other threads (the worker's, the capture's) are
+    // looked into here before their receiver takes them over.
+    AcquireHandedOver(e);
     if (watched != this && (e->type() == QEvent::MetaCall || e->type() == WindowMessageEvent::EventType()))
         ++delivered_;
     return false;
@@ -319,8 +324,13 @@ void AutomationDriver::Step()
 bool AutomationDriver::WaitIsOver()
 {
     const int64_t now = NowMs();
-    if (waiting_ == Waiting::Time && now < waitEnd_) {
+    if ((waiting_ == Waiting::Time || waiting_ == Waiting::End) && now < waitEnd_) {
         Schedule(static_cast<int>(waitEnd_ - now));
+        return false;
+    }
+    if (waiting_ == Waiting::End) {
+        waiting_ = Waiting::Nothing;
+        Fail("the program still runs after " + std::to_string(endWithinMs_) + " ms");
         return false;
     }
     // A request report is read on the presence watcher's thread, which posts
@@ -715,6 +725,17 @@ bool AutomationDriver::Wait(const Words& words)
     if (!Numbers(words, 1, 1, 1, n))
         return false;
     waiting_ = Waiting::Time;
+    waitEnd_ = NowMs() + n[0];
+    return true;
+}
+
+bool AutomationDriver::EndWithin(const Words& words)
+{
+    std::vector<int64_t> n;
+    if (!Numbers(words, 1, 1, 1, n))
+        return false;
+    waiting_ = Waiting::End;
+    endWithinMs_ = n[0];
     waitEnd_ = NowMs() + n[0];
     return true;
 }

@@ -59,7 +59,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    enum class Waiting { Nothing, Time, Idle, RequestRead };
+    // End: the program is expected to end by itself before waitEnd_.
+    enum class Waiting { Nothing, Time, Idle, RequestRead, End };
 
     void Schedule(int delayMs = 0);
     void PostStep();
@@ -85,6 +86,7 @@ private:
     bool Task(const Words& words);
     bool Wait(const Words& words);
     bool Idle(const Words& words);
+    bool EndWithin(const Words& words);
     bool DumpCommand(const Words& words);
     bool Png(const Words& words);
     bool Plug(const Words& words);
@@ -121,6 +123,7 @@ private:
     Waiting waiting_ = Waiting::Nothing;
     int64_t waitEnd_ = 0;
     int idleTimeoutMs_ = 0;
+    int64_t endWithinMs_ = 0;
     // The keyboard whose request the program is to read (RequestRead).
     std::shared_ptr<EmulatedKeyboard> requesting_;
     bool ending_ = false;
