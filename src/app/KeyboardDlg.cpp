@@ -302,6 +302,10 @@ LResult KeyboardDlg::OnCommand(WParam wParam, LParam lParam)
 
 LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
 {
+    // A notification comes from a control, so its page is built before the
+    // handler runs: a page built inside the handler would read the state the
+    // handler is half-way through changing.
+    FindControl(id);
     const LResult result = routes_.DispatchControl(id, code, wParam, lParam);
     NoteActivity();
     return result;

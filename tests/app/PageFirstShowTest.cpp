@@ -97,7 +97,7 @@ TEST_P(PageFirstShow, ShowsWhatAPageBuiltAtStartShows)
 INSTANTIATE_TEST_SUITE_P(
     Events, PageFirstShow,
     testing::Values(PageEvent{"KeyboardArrived", "unplug legacy\ntask 3\nidle\nplug legacy\ntask 2\nidle 5000\n"},
-                    PageEvent{"LanguageChanged", "choose 124 1\nidle\n"},
+                    PageEvent{"LanguageChanged", "choose 124 0\nidle\n"},
                     PageEvent{"FactoryReset", "notify 127 2\nanswer 1\nidle\n"}),
     [](const testing::TestParamInfo<PageEvent>& info) { return std::string(info.param.name); });
 
