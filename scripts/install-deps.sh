@@ -7,13 +7,13 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   libhidapi-dev libsqlite3-dev zlib1g-dev libminizip-dev libcurl4-openssl-dev
-  libudev-dev libpulse-dev libxtst-dev libx11-dev
+  libudev-dev libpulse-dev libxtst-dev libx11-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth
   pulseaudio pulseaudio-utils trayer python3 sqlite3 desktop-file-utils
   lintian appstream
   libxml2-utils
-  dbus x11-utils qt6-wayland libwayland-dev wayland-protocols weston sway
+  dbus x11-utils qt6-wayland libwayland-dev wayland-protocols weston sway wtype
   python3-dbusmock nodejs
   qt6-translations-l10n
 )

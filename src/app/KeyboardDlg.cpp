@@ -204,6 +204,11 @@ bool KeyboardDlg::IsWorkerIdle() const
     return tasks_.IsEmpty() && !taskRunning_.load();
 }
 
+bool KeyboardDlg::AwaitsDesktop() const
+{
+    return std::ranges::any_of(pages_.All(), [](const auto& page) { return page->AwaitsDesktop(); });
+}
+
 std::vector<KeyboardEntry> KeyboardDlg::Keyboards() const
 {
     std::lock_guard guard(modelLock_);

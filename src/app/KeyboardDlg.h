@@ -86,6 +86,8 @@ public:
     bool IsTaskQueueEmpty() const { return tasks_.IsEmpty(); }
     // True when the worker is between tasks and has nothing queued.
     bool IsWorkerIdle() const;
+    // True while a page waits for an answer from the desktop.
+    bool AwaitsDesktop() const;
 
     // Device list refresh, the update after it, and the switch to the keyboard
     // the selector shows. Run by tasks 2 to 4 and once during initialisation.

@@ -1,5 +1,7 @@
 #include "app/PageModules.h"
 
+#include "app/AppContext.h"
+#include "app/FocusSources.h"
 #include "app/HomePage.h"
 #include "app/PresenceModule.h"
 #include "app/SettingsIds.h"
@@ -9,6 +11,7 @@
 #include "lighting/LightingIds.h"
 #include "lighting/LightingPage.h"
 #include "macros/MacroPage.h"
+#include "profiles/FocusFollowPage.h"
 #include "profiles/ProfilePage.h"
 #include "ui/MDialog.h"
 #include "ui/MTabLayout.h"
@@ -251,6 +254,7 @@ void ComposeProductPages(PageModules& modules, PageContext& context, AppContext&
     modules.Add(std::make_unique<HomePage>(context));
     modules.Add(std::make_unique<ProfilePage>(context));
     modules.Add(std::make_unique<KeyPage>(context));
+    modules.Add(std::make_unique<FocusFollowPage>(context, app.settings, SessionFocusSources(), OwnApplicationIds()));
     modules.Add(std::make_unique<MacroPage>(context));
     modules.Add(std::make_unique<LightingPage>(context));
     modules.Add(std::make_unique<SettingsPage>(context, app));

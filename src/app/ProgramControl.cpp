@@ -6,6 +6,8 @@
 #include "base/Numbers.h"
 #include "lighting/LightSettings.h"
 #include "lighting/LightingPage.h"
+#include "profiles/AppIds.h"
+#include "profiles/FocusFollowPage.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfilePage.h"
 #include "store/ProfileDatabase.h"
@@ -224,7 +226,23 @@ void ProgramControl::Show()
     BringWindowBack(window_);
 }
 
-void ProgramControl::ApplicationFocused(const std::string& applicationId)
+ControlResult ProgramControl::ApplicationFocused(const std::string& applicationId)
 {
-    focusedApplication_ = applicationId;
+    // An empty id is the desktop saying that no application has the focus,
+    // as a window without a class is on X11: the active profile comes back.
+    const std::string id = TrimAppId(applicationId);
+    if (id.size() > kMaxAppIdBytes)
+        return ControlResult::Fail(ControlError::InvalidValue, "the application id has " + std::to_string(id.size()) +
+                                                                   " bytes; at most " + std::to_string(kMaxAppIdBytes) +
+                                                                   " are taken");
+    if (!id.empty() && CheckAppId(id, {}) != AppIdCheck::Ok)
+        return ControlResult::Fail(ControlError::InvalidValue, "the application id contains control characters");
+    FocusFollowPage* page = FindPage<FocusFollowPage>(window_);
+    if (!page)
+        return ControlResult::Fail(ControlError::Failed, "the program does not follow the focused application");
+    FocusedApplication application;
+    if (!id.empty())
+        application.ids.push_back(id);
+    page->ApplicationFocused(application);
+    return {};
 }

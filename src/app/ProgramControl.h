@@ -24,10 +24,7 @@ public:
     ControlResult ExportProfile(int32_t id, const std::string& path) override;
     ControlResult ImportProfile(const std::string& path, int32_t& id) override;
     void Show() override;
-    // Recorded only: profiles that follow the focused application build on it.
-    void ApplicationFocused(const std::string& applicationId) override;
-
-    const std::string& FocusedApplication() const { return focusedApplication_; }
+    ControlResult ApplicationFocused(const std::string& applicationId) override;
 
 private:
     bool Connected() const;
@@ -37,5 +34,4 @@ private:
     ControlResult SetLightValue(bool brightness, int32_t value);
 
     KeyboardDlg& window_;
-    std::string focusedApplication_;
 };

@@ -1,5 +1,7 @@
 #include "macros/KeyCodes.h"
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <array>
 
 namespace {
@@ -103,6 +105,23 @@ uint32_t XKeycodeFromName(std::string_view name)
         lowered[0] = static_cast<char>(lowered[0] - 'A' + 'a');
     for (const KeyEntry& entry : kKeys) {
         if (lowered == entry.xName)
+            return entry.evdev + kXOffset;
+    }
+    return 0;
+}
+
+uint32_t StandardXKeycodeForKeysym(uint32_t xKeycode, uint32_t keysym)
+{
+    if (keysym == XKB_KEY_NoSymbol)
+        return 0;
+    const xkb_keysym_t lowered = xkb_keysym_to_lower(keysym);
+    auto carries = [lowered](const KeyEntry& entry) {
+        return xkb_keysym_from_name(entry.xName, XKB_KEYSYM_NO_FLAGS) == lowered;
+    };
+    if (const KeyEntry* at = Find(xKeycode); at && carries(*at))
+        return 0;
+    for (const KeyEntry& entry : kKeys) {
+        if (carries(entry))
             return entry.evdev + kXOffset;
     }
     return 0;

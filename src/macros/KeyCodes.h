@@ -19,6 +19,13 @@ int32_t VirtualKeyFromXKeycode(uint32_t xKeycode);
 // whose keymap is unknown: the standard PC keymap.
 uint32_t XKeycodeFromName(std::string_view name);
 
+// Where a keymap other than the standard PC one is in use (a virtual
+// keyboard's, as remote desktops and key injectors on Wayland bring), the
+// keycode says nothing about the key and its keysym has to. The keycode of
+// the standard keymap's key for the keysym (either case of a letter), or 0
+// when the keycode already carries it or no key of the table does.
+uint32_t StandardXKeycodeForKeysym(uint32_t xKeycode, uint32_t keysym);
+
 // A short name of the key for the step list where the layout's own symbol
 // says nothing useful ("Num 7", "Enter", "Space", "-"); empty for none.
 TextView KeyNameOfXKeycode(uint32_t xKeycode);

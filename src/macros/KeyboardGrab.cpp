@@ -6,6 +6,7 @@
 #include "ui/QtText.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
@@ -46,7 +47,10 @@ int32_t VirtualKeyFromQtKey(int qtKey)
 
 } // namespace
 
-KeyboardGrab::KeyboardGrab(MWindow& window, uint32_t message) : window_(window), message_(message) {}
+KeyboardGrab::KeyboardGrab(MWindow& window, uint32_t message)
+    : window_(window), message_(message), onX11_(QGuiApplication::platformName() == QLatin1String("xcb"))
+{
+}
 
 KeyboardGrab::~KeyboardGrab()
 {
@@ -101,6 +105,12 @@ bool KeyboardGrab::eventFilter(QObject* watched, QEvent* event)
     const auto& key = static_cast<const QKeyEvent&>(*event);
     KeyHookEvent hook;
     hook.xKeycode = key.nativeScanCode();
+    // X11 keeps the keycode's own meaning; elsewhere the keys may come from
+    // a keymap of their own, and the keysym tells which key it is.
+    if (!onX11_) {
+        if (const uint32_t standard = StandardXKeycodeForKeysym(hook.xKeycode, key.nativeVirtualKey()))
+            hook.xKeycode = standard;
+    }
     hook.virtualKey = VirtualKeyFromXKeycode(hook.xKeycode);
     if (hook.virtualKey == 0 && hook.xKeycode == 0)
         hook.virtualKey = VirtualKeyFromQtKey(key.key());

@@ -51,4 +51,5 @@ private:
     MWindow& window_;
     uint32_t message_;
     bool active_ = false;
+    bool onX11_;
 };

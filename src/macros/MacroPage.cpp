@@ -228,6 +228,7 @@ void MacroPage::Build()
         save->SetImage(u"btn_apply.png", 4);
     if (auto* note = make.operator()<MText>(kRecordingNote)) {
         note->SetAlignment(MText::kAlignRight);
+        note->SetMultiLine(true);
         note->SetTextColor(MakeRgb(0x8a, 0x8f, 0x9c));
         note->SetVisible(false);
     }
@@ -263,7 +264,7 @@ void MacroPage::Place(int w, int h)
     place(kFixedGapUnit, 520, 415, 560, 445);
     place(kStartRecording, w - 180, h - 60, w - 60, h - 30);
     place(kStopRecording, w - 180, h - 60, w - 60, h - 30);
-    place(kRecordingNote, 300, h - 60, w - 196, h - 30);
+    place(kRecordingNote, 300, h - 76, w - 196, h - 14);
     place(kStepsFrame, 700, 150, w - 60, h - 80);
     place(kStepsHeader, 700, 150, w - 60, 180);
     place(kStepsCaption, 700, 120, 860, 150);
@@ -353,6 +354,8 @@ void MacroPage::ApplyTexts()
         steps->SetTypeTexts(texts.LoadText(txt::kPress), texts.LoadText(txt::kRelease));
     if (recorder_.IsRecording())
         text(kRecordingNote, grabbed_ ? txt::kRecordingGrabbed : txt::kRecordingFocusOnly);
+    else if (noKeyNote_)
+        text(kRecordingNote, txt::kRecordingSawNoKey);
 }
 
 DListBox* MacroPage::List() const
@@ -435,6 +438,8 @@ void MacroPage::FillMacroList()
     list->DeleteAllItems();
     if (CRecordList* steps = Steps())
         steps->DeleteAllItems();
+    noKeyNote_ = false;
+    SetVisible(kRecordingNote, false);
     EnableEditor(false);
     std::vector<MacroInfo> macros;
     context_.profiles.ListMacros(macros);
@@ -737,13 +742,15 @@ void MacroPage::StartRecording()
     if (!grab_)
         grab_ = std::make_unique<KeyboardGrab>(context_.window, messages::kKeyboardHookEvent);
     grabbed_ = grab_->Start();
-    if (auto* note = context_.window.FindControl<MText>(kRecordingNote)) {
-        note->SetText(context_.texts.LoadText(grabbed_ ? txt::kRecordingGrabbed : txt::kRecordingFocusOnly));
-        // Red while the keys are taken from every program, amber when only
-        // this window's keys are recorded.
-        note->SetTextColor(grabbed_ ? MakeRgb(0xff, 0x6b, 0x6b) : MakeRgb(0xf0, 0xa0, 0x30));
-        note->SetVisible(true);
-    }
+    sawKey_ = false;
+    noKeyNote_ = false;
+    // Red while the keys are taken from every program, amber when only this
+    // window's keys are recorded (a Wayland desktop never hands a program
+    // the whole keyboard).
+    if (grabbed_)
+        ShowNote(txt::kRecordingGrabbed, MakeRgb(0xff, 0x6b, 0x6b));
+    else
+        ShowNote(txt::kRecordingFocusOnly, MakeRgb(0xf0, 0xa0, 0x30));
     // Keys reach the window while it has the focus, also without the grab.
     if (QWidget* widget = context_.window.GetWidget())
         widget->setFocus(Qt::OtherFocusReason);
@@ -753,7 +760,13 @@ void MacroPage::StopRecording()
 {
     SetVisible(kStopRecording, false);
     SetVisible(kStartRecording, true);
-    SetVisible(kRecordingNote, false);
+    // Without the grab, keys typed while another window had the focus went
+    // there: a recording that got none says so rather than ending quietly.
+    noKeyNote_ = !grabbed_ && !sawKey_;
+    if (noKeyNote_)
+        ShowNote(txt::kRecordingSawNoKey, MakeRgb(0xf0, 0xa0, 0x30));
+    else
+        SetVisible(kRecordingNote, false);
     if (grab_)
         grab_->Stop();
     grabbed_ = false;
@@ -768,6 +781,8 @@ LResult MacroPage::OnHookEvent(uint32_t message, const KeyHookEvent* event)
 {
     if (!event || !recorder_.IsRecording())
         return 0;
+    if (IsKeyMessage(message))
+        sawKey_ = true;
     if (!IsKeyMessage(message) || event->virtualKey == 0)
         return 1;
     const RecordedKey key = RecordKeyLabel(event->virtualKey, event->desktopName);
@@ -778,6 +793,15 @@ LResult MacroPage::OnHookEvent(uint32_t message, const KeyHookEvent* event)
         QTimer::singleShot(0, grab_.get(), [this] { ShowMacroFull(); });
     }
     return 1;
+}
+
+void MacroPage::ShowNote(int textId, MColor colour)
+{
+    if (auto* note = context_.window.FindControl<MText>(kRecordingNote)) {
+        note->SetText(context_.texts.LoadText(textId));
+        note->SetTextColor(colour);
+        note->SetVisible(true);
+    }
 }
 
 void MacroPage::ShowMacroFull()

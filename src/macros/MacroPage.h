@@ -3,6 +3,7 @@
 #include "pagekit/FileChooser.h"
 #include "macros/MacroRecorder.h"
 #include "pagekit/PageModule.h"
+#include "ui/Types.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,8 @@ private:
     void StopRecording();
     LResult OnHookEvent(uint32_t message, const KeyHookEvent* event);
     void ShowMacroFull();
+    // Shows the note under the steps with its text and colour.
+    void ShowNote(int textId, MColor colour);
 
     int32_t SelectedMacro() const;
     Text DisplayName(const Text& stored) const;
@@ -85,6 +88,11 @@ private:
     MacroRecorder recorder_;
     std::function<int64_t()> clock_;
     bool grabbed_ = false;
+    // Whether any key event reached the running recording.
+    bool sawKey_ = false;
+    // The note of a recording without the grab that ended with no key: it
+    // stays until the next recording or the next refill of the list.
+    bool noKeyNote_ = false;
     // The entry's text when a rename began.
     std::optional<Text> renameFrom_;
 };

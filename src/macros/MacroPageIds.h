@@ -103,6 +103,7 @@ inline constexpr int kMacroFull = 369;
 inline constexpr int kMacroFullTitle = 370;
 inline constexpr int kRecordingGrabbed = 390;
 inline constexpr int kRecordingFocusOnly = 391;
+inline constexpr int kRecordingSawNoKey = 392;
 inline constexpr int kSelectToExport = 540;
 inline constexpr int kExportTitle = 541;
 inline constexpr int kForbiddenName = 621;

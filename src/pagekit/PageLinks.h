@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 // The calls that cross pages. The module that owns an operation fills its
@@ -16,6 +17,10 @@ struct PageLinks {
     std::function<void()> endPerKeyEdit;         // lighting page: ends the per-key editing if open
     std::function<void()> selectFirstCustomSlot; // lighting page: on the settings reset
     std::function<void()> profileMadeCurrent;    // main window: the tray tip names the current profile
+    std::function<void()> showProfileApps;       // focus following: the selected profile's applications
+    // Profile page: the profile becomes current and its key map is uploaded,
+    // without becoming the active one (the focused application chose it).
+    std::function<void(int32_t)> followProfile;
 
     static void Call(const std::function<void()>& link)
     {

@@ -81,6 +81,9 @@ public:
     virtual void OnPageLeft(int /*pageItem*/) {}
     // Every text of the page in the current language.
     virtual void RefreshTexts() {}
+    // True while something the module asked the desktop for (a text to
+    // type, a notification) is not yet answered. UI thread.
+    virtual bool AwaitsDesktop() const { return false; }
 
 protected:
     PageContext& context_;

@@ -25,6 +25,7 @@ QString ToQString(const Text& text)
 
 struct BusNotice::State {
     std::chrono::milliseconds answerTime;
+    int unanswered = 0; // Notify calls awaiting their reply
     // Parent of the pending calls' watchers: destroying it drops late answers.
     QObject calls;
 };
@@ -35,6 +36,11 @@ BusNotice::BusNotice(std::chrono::milliseconds answerTime) : state_(std::make_un
 }
 
 BusNotice::~BusNotice() = default;
+
+bool BusNotice::Busy() const
+{
+    return state_->unanswered > 0;
+}
 
 void BusNotice::Show(const Text& summary, const Text& body, std::function<void()> unanswered)
 {
@@ -51,9 +57,12 @@ void BusNotice::Show(const Text& summary, const Text& body, std::function<void()
     call << id << 0u << id << ToQString(summary) << ToQString(body) << QStringList() << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, static_cast<int>(state_->answerTime.count())),
                                                 &state_->calls);
+    ++state_->unanswered;
+    // The watcher dies with the state, so the state outlives every answer.
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [unanswered = std::move(unanswered)](QDBusPendingCallWatcher* done) {
+                     [state = state_.get(), unanswered = std::move(unanswered)](QDBusPendingCallWatcher* done) {
                          done->deleteLater();
+                         --state->unanswered;
                          const QDBusPendingReply<uint> reply = *done;
                          if (reply.isError()) {
                              Trace("notice", "no notification: %s", qPrintable(reply.error().message()));

@@ -13,6 +13,8 @@ public:
     // Shows the note. When nobody shows it, `unanswered` runs instead: at once
     // without a session bus, otherwise later from the event loop.
     virtual void Show(const Text& summary, const Text& body, std::function<void()> unanswered) = 0;
+    // True while a note shown is not yet answered.
+    virtual bool Busy() const { return false; }
 };
 
 // The desktop's notification service (org.freedesktop.Notifications on the
@@ -28,6 +30,7 @@ public:
     BusNotice& operator=(const BusNotice&) = delete;
 
     void Show(const Text& summary, const Text& body, std::function<void()> unanswered) override;
+    bool Busy() const override;
 
 private:
     struct State;

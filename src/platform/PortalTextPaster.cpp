@@ -69,13 +69,22 @@ public:
         });
     }
 
+    // A text still waiting for the portal when the program closes goes to the
+    // clipboard as on any other give-up, where the desktop may keep it; nobody
+    // is told any more.
     ~Session() override
     {
-        if (!waiting_.empty())
-            Trace("paste", "%zu text(s) still waited for the portal at the end", waiting_.size());
         CloseRequest();
         CloseSession();
+        if (waiting_.empty())
+            return;
+        Trace("paste", "%zu text(s) still waited for the portal at the end; the latest goes to the clipboard",
+              waiting_.size());
+        if (qGuiApp)
+            PutOnClipboard(waiting_.back());
     }
+
+    bool Busy() const { return !waiting_.empty() || keysUnanswered_ > 0; }
 
     PasteResult Paste(const Text& text)
     {
@@ -324,9 +333,11 @@ private:
                 call << QVariant::fromValue(QDBusObjectPath(sessionHandle_)) << QVariantMap()
                      << static_cast<int>(keysym) << state;
                 auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+                ++keysUnanswered_;
                 connect(watcher, &QDBusPendingCallWatcher::finished, this,
                         [this, typing](QDBusPendingCallWatcher* done) {
                             done->deleteLater();
+                            --keysUnanswered_;
                             if (!done->isError() || typing->failed)
                                 return;
                             typing->failed = true;
@@ -385,6 +396,7 @@ private:
     QString portalOwner_;   // the unique name that answers for the portal
     QString sessionHandle_; // the open session, empty when none
     std::vector<Text> waiting_;
+    int keysUnanswered_ = 0;
     bool offeredToken_ = false;
     bool askedAgain_ = false;
     unsigned tokens_ = 0;
@@ -400,6 +412,11 @@ PortalTextPaster::~PortalTextPaster() = default;
 PasteResult PortalTextPaster::Paste(const Text& text)
 {
     return session_->Paste(text);
+}
+
+bool PortalTextPaster::Busy() const
+{
+    return session_->Busy();
 }
 
 void PortalTextPaster::SetLeftOnClipboard(std::function<void()> told)

@@ -44,6 +44,9 @@ public:
 
     PasteResult Paste(const Text& text) override;
     void SetLeftOnClipboard(std::function<void()> told) override;
+    // True while the session opens with texts waiting or key calls are not
+    // yet answered.
+    bool Busy() const override;
 
     // "portal-restore-token" in the user data folder.
     static std::string DefaultTokenPath();

@@ -9,10 +9,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
-constexpr char kShowRequest[] = "show\n";
+constexpr char kShowRequest[] = "show";
 constexpr char kShowReply[] = "ok\n";
+// The launcher's permission to raise a window on Wayland (xdg-activation).
+constexpr char kActivationToken[] = "XDG_ACTIVATION_TOKEN";
+constexpr qsizetype kMaxTokenLength = 512;
+
+bool IsToken(const QByteArray& token)
+{
+    if (token.isEmpty() || token.size() > kMaxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
 
 QString RuntimeFolder(const Text& folder)
 {
@@ -80,7 +92,13 @@ bool SingleInstance::AskFirstToShow(int timeoutMs)
     socket.connectToServer(socketName_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(kShowRequest);
+    // The token this copy was started with goes to the first copy, whose
+    // window is the one to come forward.
+    QByteArray request = kShowRequest;
+    const QByteArray token = qgetenv(kActivationToken);
+    if (IsToken(token))
+        request += ' ' + token;
+    socket.write(request + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     // The reply tells that the request was read before this copy ends.
@@ -95,8 +113,13 @@ void SingleInstance::OnNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             const QByteArray request = socket->readAll();
-            if (!request.startsWith("show"))
+            if (!request.startsWith(kShowRequest))
                 return;
+            // Qt's Wayland platform takes the token from the environment at
+            // the window's next activation, and removes it there.
+            const QByteArray token = request.mid(sizeof kShowRequest).trimmed();
+            if (IsToken(token))
+                qputenv(kActivationToken, token);
             socket->write(kShowReply);
             socket->flush();
             if (handler_)

@@ -33,6 +33,8 @@ public:
     Role Claim(bool askToShow = true);
 
     // Called on the UI thread each time a later copy asks this one to show.
+    // A Wayland activation token the later copy was started with is then in
+    // this process's XDG_ACTIVATION_TOKEN, for the window's activation.
     void SetActivationHandler(std::function<void()> handler);
 
 private:

@@ -20,6 +20,9 @@ public:
     // Called whenever a paste answered Pending ends up on the clipboard only,
     // from the event loop. Pasters that answer at once never call it.
     virtual void SetLeftOnClipboard(std::function<void()> told) { (void)told; }
+    // True while a paste still waits on the desktop; a paster that hands
+    // over at once is never busy.
+    virtual bool Busy() const { return false; }
 };
 
 // The desktop's clipboard, and Ctrl+V synthesised through XTest where the
@@ -38,7 +41,7 @@ public:
 
     PasteResult Paste(const Text& text) override;
     // True while keys are down or the clipboard waits to be emptied.
-    bool Busy() const;
+    bool Busy() const override;
 
 private:
     struct State;

@@ -11,6 +11,8 @@ inline constexpr int kImportButton = 60;
 inline constexpr int kExportButton = 61;
 inline constexpr int kListFrame = 62;
 inline constexpr int kList = 63;
+// Height of the applications area below the list (FocusFollowIds.h).
+inline constexpr int kAppAreaHeight = 300;
 // Commands of the profile menu, carried by its window message.
 inline constexpr int kMenuDelete = 605;
 inline constexpr int kMenuRename = 606;

@@ -113,6 +113,7 @@ public:
         page_.SelectItemOf(profile);
         page_.MakeCurrentAndUpload(profile, true);
     }
+    bool AwaitsDesktop() const { return paster_->Busy() || notice_->Busy(); }
 
 private:
     ProfilePage& page_;
@@ -130,10 +131,16 @@ ProfilePage::ProfilePage(PageContext& context, std::unique_ptr<TextPaster> paste
 
 ProfilePage::~ProfilePage() = default;
 
+bool ProfilePage::AwaitsDesktop() const
+{
+    return actions_->AwaitsDesktop();
+}
+
 void ProfilePage::Link(PageLinks& links)
 {
     links.loadProfileList = [this] { LoadProfileList(); };
     links.resetProfileKeys = [this] { ResetProfileKeys(); };
+    links.followProfile = [this](int32_t id) { FollowProfile(id); };
 }
 
 void ProfilePage::DeclareRoutes(RouteTable& routes)
@@ -199,9 +206,10 @@ void ProfilePage::Place(int /*width*/, int height)
         if (MControl* button = window.FindControl(look.id))
             button->SetRect(look.left, 65, look.left + 20, 85);
     }
+    // The applications the profile follows take the foot of the column.
     for (const int id : {kListFrame, kList}) {
         if (MControl* control = window.FindControl(id))
-            control->SetRect(60, 90, 260, height - 1);
+            control->SetRect(60, 90, 260, height - 1 - kAppAreaHeight);
     }
 }
 
@@ -299,6 +307,7 @@ void ProfilePage::LoadProfileList()
 void ProfilePage::ShowCurrentKeys()
 {
     PageLinks::Call(context_.links.showProfileKeys);
+    PageLinks::Call(context_.links.showProfileApps);
 }
 
 void ProfilePage::MakeCurrentAndUpload(int32_t id, bool fromWindow)
@@ -416,6 +425,7 @@ void ProfilePage::EndRename()
     else if (renamed.status == RenameStatus::Empty)
         Ask(kTextEmptyName, kTextNotice, kStyleOneButton);
     list->ModifyItemString(selected, renamed.shown);
+    PageLinks::Call(context_.links.showProfileApps);
 }
 
 void ProfilePage::ResetProfileKeys()
@@ -476,6 +486,12 @@ ImportedProfile ProfilePage::ImportProfileFrom(TextView path, bool fromWindow)
         list->SetCurSel(list->AddString(model_.Shown(imported.name), imported.profile));
     MakeCurrentAndUpload(imported.profile, fromWindow);
     return imported;
+}
+
+void ProfilePage::FollowProfile(int32_t id)
+{
+    SelectItemOf(id);
+    MakeCurrentAndUpload(id, false);
 }
 
 void ProfilePage::ChooseProfile(int32_t id)

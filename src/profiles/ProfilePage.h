@@ -41,6 +41,7 @@ public:
     void Build() override;
     void Place(int width, int height) override;
     void RefreshTexts() override;
+    bool AwaitsDesktop() const override;
 
     // Replaces the message boxes (tests answer them).
     void SetPrompt(Prompt prompt) { prompt_ = std::move(prompt); }
@@ -71,6 +72,9 @@ public:
     // the list does and returns once the upload is queued, without the wait
     // dialog: an upload that waits already takes this profile.
     void ChooseProfile(int32_t id);
+    // The focused application's profile: selected, made current and
+    // uploaded without the wait dialog, not made active.
+    void FollowProfile(int32_t id);
     // A stored profile name as the list shows it.
     Text ShownName(TextView stored) const { return model_.Shown(stored); }
 

@@ -334,7 +334,6 @@ void ControlService::HandleMethod(const QDBusMessage& message, const QDBusConnec
         control_.Show();
         ReplyResult(message, connection, {});
     } else if (member == QLatin1String("ApplicationFocused")) {
-        control_.ApplicationFocused(args[0].toString().toStdString());
-        ReplyResult(message, connection, {});
+        ReplyResult(message, connection, control_.ApplicationFocused(args[0].toString().toStdString()));
     }
 }

@@ -68,6 +68,8 @@ public:
     virtual ControlResult ImportProfile(const std::string& path, int32_t& id) = 0;
 
     virtual void Show() = 0;
-    // The desktop reports the focused application's id.
-    virtual void ApplicationFocused(const std::string& applicationId) = 0;
+    // The desktop reports the focused application's id; profiles that list
+    // it follow. Empty: no application has the focus. An overlong id or one
+    // with control characters is refused (InvalidValue).
+    virtual ControlResult ApplicationFocused(const std::string& applicationId) = 0;
 };

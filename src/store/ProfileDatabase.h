@@ -52,6 +52,8 @@ public:
     int AddProfile(const ProfileInfo& info);
     bool DeleteProfile(int profile);
     bool RenameProfile(int profile, const Text& name);
+    // The profile's application ids as ProfileInfo::app stores them.
+    bool SetProfileApps(int profile, const Text& app);
     bool GetProfileName(int profile, Text& name);
     int ListProfiles(std::vector<ProfileInfo>& list);
     // Makes this profile the only active one.

@@ -51,6 +51,17 @@ bool ProfileDatabase::RenameProfile(int profile, const Text& name)
         }));
 }
 
+bool ProfileDatabase::SetProfileApps(int profile, const Text& app)
+{
+    std::lock_guard lock(lock_);
+    const std::string utf8 = TextToUtf8(app);
+    return StepSucceededOrOk(StepOnce(*this, "UPDATE t_profile_data SET app = ? WHERE profile = ?",
+        [&](SQLiteStatement& s) {
+            s.BindText(1, utf8);
+            s.BindInt(2, profile);
+        }));
+}
+
 bool ProfileDatabase::GetProfileName(int profile, Text& name)
 {
     std::lock_guard lock(lock_);

@@ -12,6 +12,12 @@ struct ProfileInfo {
     int32_t profile = 0;
     Text name;
     int32_t status = 0; // 1 for the active profile
+    // The applications that make the profile current when they get the
+    // focus: application ids, one a line ("\n" between them, none after the
+    // last), in the order the user gave them; empty for none. Profile files
+    // leave it out (their profileinfo element has the name only, and an
+    // import starts with none), so an exported file stays what every reader
+    // of the format expects.
     Text app;
     int32_t type = 0;
 };

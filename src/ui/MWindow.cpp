@@ -7,6 +7,7 @@
 #include "ui/UiCall.h"
 #include "ui/WindowWidget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -300,6 +301,10 @@ void MWindow::BringToFront()
         widget_->show();
         widget_->raise();
         widget_->activateWindow();
+        // A Wayland compositor decides itself whether a window may come
+        // forward; where it refuses, the window asks for attention instead.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            QApplication::alert(widget_);
     });
 }
 

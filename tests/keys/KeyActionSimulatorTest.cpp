@@ -149,8 +149,7 @@ TEST_P(KeyActionSimulator, PcSideActionsAreAssignedUploadedAndRun)
     EXPECT_EQ(ReadWritten(sim.Path("started.txt")), "--from-key\n") << sim.Output();
     EXPECT_EQ(ReadWritten(sim.Path("opened.txt")), "http://www.example.org/page\n");
     const std::string switched = sim.Read("switched.txt");
-    EXPECT_NE(switched.find("id=63 text=\"\" visible=1 enabled=1 rect=60,90,260,719 sel=1"), std::string::npos)
-        << switched;
+    EXPECT_NE(sim.DumpLine("switched.txt", "id=63 ").find(" sel=1"), std::string::npos) << switched;
     EXPECT_NE(switched.find("picture 64 marked=[9:"), std::string::npos) << switched;
 }
 

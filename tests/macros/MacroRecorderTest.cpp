@@ -130,4 +130,32 @@ TEST(KeyCodes, LeftAndRightModifiersStayApart)
     EXPECT_EQ(KeyNameOfXKeycode(87), u"Num 1");
 }
 
+// A keymap of its own (a virtual keyboard's) puts keys on other keycodes;
+// the keysym finds the standard keycode, and a keycode that already carries
+// its keysym stays.
+TEST(KeyCodes, AKeysymOnAForeignKeycodeFindsTheStandardKey)
+{
+    struct Case {
+        uint32_t keycode;
+        uint32_t keysym;
+        uint32_t standard;
+    };
+    const Case cases[] = {
+        {38, 0x61, 0},      // a on its own key
+        {38, 0x41, 0},      // A: the same key with Shift
+        {10, 0x21, 0},      // exclam, Shift+1: no key of the table has it
+        {9, 0x61, 38},      // a where the standard keymap has Escape
+        {9, 0x41, 38},      // A likewise
+        {10, 0xffc2, 71},   // F5
+        {11, 0xffe2, 62},   // Shift_R, not Shift_L
+        {12, 0xff0d, 36},   // Return
+        {13, 0x1008ff13, 123}, // XF86AudioRaiseVolume
+        {200, 0xffbe, 67},  // F1 on a keycode the table does not know
+        {9, 0, 0},          // no keysym
+        {9, 0x20ac, 0},     // EuroSign: no key of the table
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StandardXKeycodeForKeysym(c.keycode, c.keysym), c.standard) << c.keycode << " " << c.keysym;
+}
+
 } // namespace

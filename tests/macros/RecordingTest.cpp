@@ -4,6 +4,8 @@
 #include "store/ProfileDatabase.h"
 #include "ui/CRadioButton.h"
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +190,65 @@ TEST(Recording, ARefillWhileRecordingStoresTheStepsFirst)
     EXPECT_FALSE(f.page->IsRecording());
     EXPECT_EQ(f.Stored(second).size(), 1u);
     EXPECT_TRUE(f.Control(kMacroList).IsEnabled());
+}
+
+// Where the window system refuses the grab (a Wayland desktop), the keys
+// typed into the window are recorded, also those of a keymap of its own, and
+// the note says what cannot be; a recording that got no key says so at the
+// stop, in either language.
+TEST(Recording, WithoutTheGrabTheWindowsKeysAreRecordedAndNoneIsNotQuiet)
+{
+    for (const int32_t language : {1033, 2052}) {
+        MacroPageFixture f(language);
+        const TextCatalogue& texts = f.harness.Texts();
+        const int32_t id = AddMacro(f.harness, {});
+        f.harness.Links().fillMacroList();
+        f.Click(kStartRecording);
+        ASSERT_TRUE(f.page->IsRecording());
+        ASSERT_FALSE(f.page->HasKeyboardGrab()) << "this platform gives no grab";
+        EXPECT_EQ(f.Control(kRecordingNote).GetText(), texts.LoadText(macro_texts::kRecordingFocusOnly));
+        f.Click(kStopRecording);
+        EXPECT_TRUE(f.Control(kRecordingNote).IsVisible()) << language;
+        const Text noKey = f.Control(kRecordingNote).GetText();
+        EXPECT_EQ(noKey, texts.LoadText(macro_texts::kRecordingSawNoKey));
+        for (const Text& told : {noKey, texts.LoadText(macro_texts::kRecordingFocusOnly)}) {
+            EXPECT_NE(told.find(u"Alt+Tab"), Text::npos) << language;
+            EXPECT_NE(told.find(u"Super"), Text::npos) << language;
+        }
+
+        f.Click(kStartRecording);
+        EXPECT_EQ(f.Control(kRecordingNote).GetText(), texts.LoadText(macro_texts::kRecordingFocusOnly));
+        QWidget* window = f.harness.Window().GetWidget();
+        auto send = [&](QEvent::Type type, int qtKey, uint32_t keycode, uint32_t keysym, const QString& text) {
+            QKeyEvent event(type, qtKey, Qt::NoModifier, keycode, keysym, 0, text);
+            QCoreApplication::sendEvent(window, &event);
+        };
+        // A platform without native codes; then F5 from a keymap that has
+        // put it on the keycode of Escape.
+        send(QEvent::KeyPress, Qt::Key_A, 0, 0, QStringLiteral("a"));
+        send(QEvent::KeyRelease, Qt::Key_A, 0, 0, QStringLiteral("a"));
+        send(QEvent::KeyPress, Qt::Key_F5, 9, 0xffc2, {});
+        send(QEvent::KeyRelease, Qt::Key_F5, 9, 0xffc2, {});
+        f.Click(kStopRecording);
+        EXPECT_FALSE(f.Control(kRecordingNote).IsVisible()) << "keys came: nothing to tell";
+        const auto steps = StepsFromRecords(f.Stored(id));
+        ASSERT_EQ(steps.size(), 4u) << language;
+        const std::pair<int32_t, int32_t> expected[] = {
+            {65, kStepPressed}, {65, kStepReleased}, {116, kStepPressed}, {116, kStepReleased}};
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].value, expected[i].first) << i;
+            EXPECT_EQ(steps[i].type, expected[i].second) << i;
+        }
+        EXPECT_EQ(steps[0].text, u"A");
+        EXPECT_EQ(steps[2].text, u"F5");
+
+        // The note of an empty recording goes with the next refill.
+        f.Click(kStartRecording);
+        f.Click(kStopRecording);
+        EXPECT_TRUE(f.Control(kRecordingNote).IsVisible());
+        f.harness.Links().fillMacroList();
+        EXPECT_FALSE(f.Control(kRecordingNote).IsVisible());
+    }
 }
 
 } // namespace

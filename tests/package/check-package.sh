@@ -101,6 +101,12 @@ for library in $needed; do
   [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
     fail "Depends does not name $owner (for $library): $depends"
 done
+# What the program loads rather than links: libcurl for the update check,
+# Qt's Wayland platform for a Wayland desktop.
+for loaded in libcurl4 qt6-wayland; do
+  [[ ", $depends," == *", $loaded "* || ", $depends," == *", $loaded,"* ]] ||
+    fail "Depends does not name $loaded: $depends"
+done
 # The program holds neither the emulated keyboards nor the automation driver.
 for marker in AutomationDriver EmulatedKeyboard EmulatedHidTransport ORVA87_AUTOMATION ORVA87_EMULATOR; do
   grep -qaF "$marker" "$program" && fail "the packaged program contains $marker"

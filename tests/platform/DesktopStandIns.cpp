@@ -3,13 +3,17 @@
 // live until a client calls Report on /report of org.orva87.TestStandIns,
 // which answers with what they saw, one line each:
 //   "call <method>", "key <keysym> <state>", "note <app>|<icon>|<summary>|<body>".
+// Arguments: "portal" or "none", then how many milliseconds the user takes to
+// confirm the portal's keyboard session (0 when left out).
 #include "platform/StandInPortal.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -53,8 +57,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::optional<StandInPortal> portal;
-    if (argc > 1 && std::strcmp(argv[1], "portal") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "portal") == 0) {
         portal.emplace();
+        if (argc > 2)
+            portal->confirming = std::chrono::milliseconds(std::atoi(argv[2]));
+    }
     StandInNotifications notifications;
     Reporter reporter(portal, notifications);
     QDBusConnection bus = QDBusConnection::sessionBus();

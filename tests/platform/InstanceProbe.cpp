@@ -1,12 +1,14 @@
 // A minimal program around the single-instance service: the first copy prints
 // "first" and waits to be asked to show; a later copy hands over and ends
 // (without asking the first to show when its second argument is "hidden").
+// The first prints the activation token the later one handed over, if any.
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
         return 0;
     instance.SetActivationHandler([] {
         std::printf("activated\n");
+        if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"); token && *token)
+            std::printf("token %s\n", token);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

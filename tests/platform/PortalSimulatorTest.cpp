@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 // what they saw and ends them.
 class DesktopServices {
 public:
-    explicit DesktopServices(bool withPortal) : process_(ORVA_DESKTOP_STANDINS, {withPortal ? "portal" : "none"})
+    // confirmMs: how long the user takes to allow the portal's keyboard session.
+    explicit DesktopServices(bool withPortal, int confirmMs = 0)
+        : process_(ORVA_DESKTOP_STANDINS, {withPortal ? "portal" : "none", std::to_string(confirmMs)})
     {
         EXPECT_TRUE(process_.WaitForOutput("ready", 10s)) << process_.Output();
     }
@@ -33,8 +35,8 @@ private:
 };
 
 // A "type a text" key made in the key page, then the keyboard's request for
-// it. The portal answers over the bus in its own time, which the script
-// lets pass before it ends the program.
+// it. The portal and the notification service answer over the bus in their
+// own time: idle waits for them before the program ends.
 std::string PasteScript(SimulatorRun& sim)
 {
     return "idle\n"
@@ -44,7 +46,7 @@ std::string PasteScript(SimulatorRun& sim)
            "dialog click 44\n"
            "idle\n"
            "request legacy 1\n"
-           "wait 2000\n"
+           "idle\n"
            "dump " + sim.Path("after.txt") + "\n"
            "quit\n";
 }
@@ -52,7 +54,9 @@ std::string PasteScript(SimulatorRun& sim)
 TEST(PortalSimulator, TypeATextKeyTypesThroughThePortal)
 {
     SimulatorRun sim;
-    DesktopServices services(true);
+    // Longer than the rest of the script takes, so that only idle's wait for
+    // the desktop lets the text be typed before the program ends.
+    DesktopServices services(true, 1500);
     ASSERT_EQ(sim.Run(PasteScript(sim)), 0) << sim.Output();
     EXPECT_EQ(services.Seen(), (QStringList{"call CreateSession", "call SelectDevices", "call Start", "key 72 1",
                                             "key 72 0", "key 105 1", "key 105 0", "key 33 1", "key 33 0"}))

@@ -87,6 +87,39 @@ TEST_F(PortalPasterTest, FirstPasteOpensAKeyboardSessionThatLaterPastesReuse)
     EXPECT_EQ(told_, 0);
 }
 
+// Busy is what lets a caller wait for the desktop instead of for a time:
+// when it ends, every key has reached the portal.
+TEST_F(PortalPasterTest, BusyUntilTheLastKeyIsAnswered)
+{
+    auto paster = MakePaster();
+    EXPECT_FALSE(paster->Busy());
+    ASSERT_EQ(paster->Paste(u"ab"), PasteResult::Pending);
+    EXPECT_TRUE(paster->Busy()) << "the session opens";
+    ASSERT_TRUE(RunEventsUntil([&] { return !paster->Busy(); }));
+    EXPECT_EQ(portal_->keys, Typed({'a', 'b'}));
+
+    ASSERT_EQ(paster->Paste(u"c"), PasteResult::Typed);
+    EXPECT_TRUE(paster->Busy()) << "the keys are not yet answered";
+    ASSERT_TRUE(RunEventsUntil([&] { return !paster->Busy(); }));
+    EXPECT_EQ(portal_->keys, Typed({'a', 'b', 'c'}));
+}
+
+TEST_F(PortalPasterTest, TextStillWaitingAtTheEndGoesToTheClipboard)
+{
+    portal_->answers["Start"] = -1;
+    auto paster = MakePaster();
+    ASSERT_EQ(paster->Paste(u"first"), PasteResult::Pending);
+    ASSERT_EQ(paster->Paste(u"late"), PasteResult::Pending);
+    ASSERT_TRUE(RunEventsUntil([&] { return portal_->calls.size() == 3; }));
+    EXPECT_TRUE(paster->Busy()) << "the user has not answered yet";
+    paster.reset();
+    EXPECT_EQ(Clipboard(), QStringLiteral("late"));
+    EXPECT_EQ(told_, 0) << "nobody is left to tell";
+    ASSERT_TRUE(RunEventsUntil([&] { return portal_->closed.size() == 2; }));
+    EXPECT_TRUE(portal_->closed[0].contains("/request/")) << "the question to the user is withdrawn";
+    EXPECT_TRUE(portal_->keys.empty());
+}
+
 TEST_F(PortalPasterTest, KeptTokenStartsTheNextRunWithoutAskingAgain)
 {
     {
@@ -173,6 +206,7 @@ TEST_P(PortalRefusalTest, TextWaitsOnTheClipboardAndTheUserIsTold)
     ASSERT_EQ(paster->Paste(u"second"), PasteResult::Pending);
     ASSERT_TRUE(RunEventsUntil([&] { return told_ > 0; }));
     EXPECT_EQ(told_, 1);
+    EXPECT_FALSE(paster->Busy()) << "nothing waits for the portal any more";
     EXPECT_EQ(Clipboard(), QStringLiteral("second")) << "the latest text waits for the user";
     EXPECT_TRUE(portal_->keys.empty());
     EXPECT_FALSE(std::filesystem::exists(tokenPath_));
@@ -271,7 +305,9 @@ TEST(BusNotice, ShowsTheNoteUnderTheApplicationsName)
     BusNotice notice;
     bool unanswered = false;
     notice.Show(u"Paste text", u"The text is on the clipboard.", [&] { unanswered = true; });
-    ASSERT_TRUE(RunEventsUntil([&] { return !service.notes.empty(); }));
+    EXPECT_TRUE(notice.Busy());
+    ASSERT_TRUE(RunEventsUntil([&] { return !notice.Busy(); }));
+    ASSERT_EQ(service.notes.size(), 1u) << "the service has the note once the call is answered";
     const StandInNotifications::Note& note = service.notes[0];
     EXPECT_EQ(note.appName, "org.orva87.Keyboard");
     EXPECT_EQ(note.icon, "org.orva87.Keyboard");
@@ -289,6 +325,7 @@ TEST(BusNotice, WithoutAServiceTheCallerIsTold)
     bool unanswered = false;
     notice.Show(u"a", u"b", [&] { unanswered = true; });
     EXPECT_TRUE(RunEventsUntil([&] { return unanswered; }));
+    EXPECT_FALSE(notice.Busy()) << "an error is an answer too";
 }
 
 } // namespace

@@ -49,6 +49,27 @@ TEST(SingleInstance, HiddenLaterCopyEndsWithoutAskingTheFirstToShow)
     EXPECT_EQ(first.Output(), "first\nactivated\n");
 }
 
+// On Wayland the launcher gives the copy it starts a token that lets a
+// window come forward; the first copy's window is the one that must, so the
+// token travels there. Text that is no token stays behind.
+TEST(SingleInstance, TheLaterCopysActivationTokenReachesTheFirst)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"XDG_ACTIVATION_TOKEN=launcher-7f3a_21", "first\nactivated\ntoken launcher-7f3a_21\n"},
+        {"XDG_ACTIVATION_TOKEN=two words", "first\nactivated\n"},
+        {"XDG_ACTIVATION_TOKEN=", "first\nactivated\n"},
+    };
+    for (const auto& [token, printed] : cases) {
+        TempFolder runtime;
+        Subprocess first(Probe(), {runtime.Path().string()}, {"XDG_ACTIVATION_TOKEN="});
+        ASSERT_TRUE(first.WaitForOutput("first\n", 5s)) << first.Output();
+        Subprocess later(Probe(), {runtime.Path().string()}, {token});
+        EXPECT_EQ(later.Wait(5s), 0);
+        EXPECT_EQ(first.Wait(5s), 0);
+        EXPECT_EQ(first.Output(), printed) << token;
+    }
+}
+
 TEST(SingleInstance, CopiesStartedTogetherElectExactlyOneFirst)
 {
     TempFolder runtime;

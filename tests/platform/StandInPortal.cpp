@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -51,7 +52,8 @@ QString StandInPortal::introspect(const QString&) const
     return QString();
 }
 
-void StandInPortal::Answer(const QDBusMessage& message, const QString& token, int code, const QVariantMap& results)
+void StandInPortal::Answer(const QDBusMessage& message, const QString& token, int code, const QVariantMap& results,
+                           std::chrono::milliseconds after)
 {
     const QString request =
         QStringLiteral("%1/request/%2/%3").arg(QString::fromLatin1(kDesktopPath), Sender(message), token);
@@ -61,7 +63,10 @@ void StandInPortal::Answer(const QDBusMessage& message, const QString& token, in
     QDBusMessage response =
         QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     response << static_cast<uint>(code) << results;
-    bus_.send(response);
+    if (after.count() > 0)
+        QTimer::singleShot(after, this, [this, response] { bus_.send(response); });
+    else
+        bus_.send(response);
 }
 
 bool StandInPortal::handleMessage(const QDBusMessage& message, const QDBusConnection&)
@@ -92,6 +97,7 @@ bool StandInPortal::handleMessage(const QDBusMessage& message, const QDBusConnec
     const auto answer = answers.find(member);
     const int code = answer == answers.end() ? 0 : answer->second;
     QVariantMap results;
+    bool asked = false;
     if (member == QLatin1String("CreateSession")) {
         session_ = QStringLiteral("%1/session/%2/%3")
                        .arg(QString::fromLatin1(kDesktopPath), Sender(message),
@@ -109,6 +115,7 @@ bool StandInPortal::handleMessage(const QDBusMessage& message, const QDBusConnec
             return true;
         } else {
             ++confirmations;
+            asked = true;
         }
         if (code == 0) {
             const QString fresh = QStringLiteral("token-%1").arg(++handedOut_);
@@ -117,7 +124,7 @@ bool StandInPortal::handleMessage(const QDBusMessage& message, const QDBusConnec
             results.insert(QStringLiteral("devices"), 1u);
         }
     }
-    Answer(message, token, code, results);
+    Answer(message, token, code, results, asked ? confirming : std::chrono::milliseconds(0));
     return true;
 }
 

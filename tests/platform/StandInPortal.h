@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +38,8 @@ public:
     bool refuseUnknownTokens = false;
     // NotifyKeyboardKeysym fails with an error from this call on (0: never).
     size_t failKeysFrom = 0;
+    // How long the user takes to confirm a Start that asks.
+    std::chrono::milliseconds confirming{0};
 
     std::vector<QString> calls;        // member names, in order
     std::vector<QVariantMap> options;  // the options of each call
@@ -51,7 +55,9 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
-    void Answer(const QDBusMessage& message, const QString& token, int code, const QVariantMap& results);
+    // The method's reply at once, the Response after `after`.
+    void Answer(const QDBusMessage& message, const QString& token, int code, const QVariantMap& results,
+                std::chrono::milliseconds after = std::chrono::milliseconds(0));
 
     QDBusConnection bus_;
     bool registered_ = false;

@@ -135,7 +135,7 @@ TEST_F(ProfilePageTest, ButtonsAndListArePlacedWithTheirTooltips)
         {kAddButton, {70, 65, 90, 85}, 28},       {kDeleteButton, {100, 65, 120, 85}, 30},
         {kRenameButton, {130, 65, 150, 85}, 29},  {kResetKeysButton, {160, 65, 180, 85}, 37},
         {kImportButton, {190, 65, 210, 85}, 26},  {kExportButton, {220, 65, 240, 85}, 27},
-        {kListFrame, {60, 90, 260, 719}, 0},      {kList, {60, 90, 260, 719}, 0},
+        {kListFrame, {60, 90, 260, 419}, 0},      {kList, {60, 90, 260, 419}, 0},
     };
     for (const auto& e : expected) {
         MControl* control = harness_.Window().FindControl(e.id);

@@ -342,6 +342,45 @@ TEST_F(ServiceTest, ProfileWriteUploadsItsKeysUpdatesTheListAndIsAnnounced)
     }
 }
 
+// The desktop's focus report: a listed application's profile becomes current
+// and is uploaded after the settle time, without becoming the active one; an
+// unlisted one, or none (an empty id), brings the active profile back.
+TEST_F(ServiceTest, ApplicationFocusedSwitchesToTheProfileThatListsIt)
+{
+    StartService({"legacy"});
+    const auto [a, b] = AddTwoProfiles();
+    // The process-wide store outlives a test: only profile b lists anything.
+    std::vector<ProfileInfo> profiles;
+    context_.profiles.ListProfiles(profiles);
+    for (const ProfileInfo& info : profiles)
+        ASSERT_TRUE(context_.profiles.SetProfileApps(info.profile, u""));
+    ASSERT_TRUE(context_.profiles.SetProfileApps(b, u"org.example.Game\nsteam"));
+    window_->Pages().Links().loadProfileList();
+    ASSERT_TRUE(Set("CurrentProfile", a).Ok());
+    ExpectAnnounced("CurrentProfile", a);
+    const int32_t active = a;
+    const auto keyA = [&] {
+        const KeyboardState state = keyboards_->Keyboard("legacy")->State();
+        return state.remapTable.empty() ? 0 : state.remapTable[0].value;
+    };
+    const int activeKeyA = 0x05;
+    ASSERT_EQ(keyA(), activeKeyA);
+    const struct {
+        const char* id;
+        int32_t current;
+    } steps[] = {{"Steam", b}, {"xterm", active}, {"org.example.game", b}, {"", active}, {"steam", b}, {"  ", active}};
+    for (const auto& step : steps) {
+        const Reply reply = Method("ApplicationFocused", {QString::fromLatin1(step.id)});
+        ASSERT_TRUE(reply.Ok()) << reply.errorText.toStdString();
+        // After the settle time the upload of the profile's key map.
+        const int expectedKeyA = step.current == b ? 0x06 : activeKeyA;
+        EXPECT_TRUE(Pump([&] { return keyA() == expectedKeyA && window_->IsWorkerIdle(); })) << step.id;
+        EXPECT_EQ(window_->GetSelection().CurrentProfile(), step.current) << step.id;
+        ExpectAnnounced("CurrentProfile", step.current);
+        EXPECT_EQ(context_.profiles.GetActiveProfile(), active) << step.id;
+    }
+}
+
 TEST_F(ServiceTest, LightWritesReachTheKeyboardThePageAndTheAnnouncement)
 {
     StartService({"legacy"});
@@ -455,6 +494,10 @@ TEST_F(ServiceTest, BadRequestsGetTheirErrorAndChangeNothing)
          {}, "Failed"},
         {"arguments of the wrong type", [&](auto&) { return QList<QVariant>{QStringLiteral("1"), path("o.xml")}; },
          "ExportProfile", {}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"application id of 5000 characters", [&](auto&) { return QList<QVariant>{QString(5000, QLatin1Char('x'))}; },
+         "ApplicationFocused", {}, "InvalidValue"},
+        {"application id with a line break", [&](auto&) { return QList<QVariant>{QStringLiteral("a\nb")}; },
+         "ApplicationFocused", {}, "InvalidValue"},
     };
     const ControlState before = control_->State();
     const size_t reports = keyboards_->Log().Entries().size();

@@ -52,8 +52,11 @@ int SimulatorRun::Run(const std::string& script, const SimulatorOptions& options
         "XDG_CACHE_HOME=" + (home / "cache").string(),
         "XDG_STATE_HOME=" + (home / "state").string(),
         "XDG_RUNTIME_DIR=" + (home / "run").string(),
-        options.display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
+        !options.wayland.empty()  ? "QT_QPA_PLATFORM=wayland"
+        : options.display.empty() ? "QT_QPA_PLATFORM=offscreen"
+                                  : "QT_QPA_PLATFORM=xcb",
         "DISPLAY=" + options.display,
+        "WAYLAND_DISPLAY=" + options.wayland,
         "ORVA87_EMULATOR=" + options.emulator,
         "ORVA87_EMULATOR_LOG=" + (home / "reports.log").string(),
         "ORVA87_AUTOMATION=" + (home / "script.txt").string(),

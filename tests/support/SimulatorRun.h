@@ -27,6 +27,8 @@ struct SimulatorOptions {
     std::string locale;
     // An X display (":5"); the offscreen platform when empty.
     std::string display;
+    // A Wayland display (a socket's path); in place of the X display.
+    std::string wayland;
     // Another orva87-sim, such as one in a module folder of the test's own;
     // the build's when empty.
     std::string program;

@@ -207,7 +207,7 @@ const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
         {"task", "<n>", &D::Task, "appends a task to the worker's queue"},
         {"wait", "<ms>", &D::Wait, "lets the program run for a time"},
         {"end-within", "<ms>", &D::EndWithin, "lets the program end by itself; fails when it still runs after ms"},
-        {"idle", "[timeout-ms]", &D::Idle, "waits until the worker has no task and the windows nothing posted"},
+        {"idle", "[timeout-ms]", &D::Idle, "waits until the worker has no task, the windows nothing posted and no desktop answer is due"},
         {"dump", "<file>", &D::DumpCommand, "writes every open window, control and popup menu entry"},
         {"png", "<file> [window title]", &D::Png, "saves a picture of the main window or of an open window"},
         {"plug", "<keyboard>", &D::Plug, "plugs an emulated keyboard in"},
@@ -346,13 +346,14 @@ bool AutomationDriver::WaitIsOver()
         return false;
     }
     requesting_.reset();
-    // Idle is the worker without a task and the windows settled at once:
-    // either may give the other something to do.
-    const bool idle = waiting_ != Waiting::Idle || window_.IsWorkerIdle();
+    // Idle is the worker without a task, nothing asked of the desktop
+    // unanswered and the windows settled at once: each may give the others
+    // something to do.
+    const bool idle = waiting_ != Waiting::Idle || (window_.IsWorkerIdle() && !window_.AwaitsDesktop());
     if (waiting_ == Waiting::Idle && (!idle || !Settled())) {
         if (now - waitEnd_ > idleTimeoutMs_) {
             waiting_ = Waiting::Nothing;
-            Fail("the worker did not become idle in " + std::to_string(idleTimeoutMs_) + " ms");
+            Fail("the program did not become idle in " + std::to_string(idleTimeoutMs_) + " ms");
             return false;
         }
         Schedule(idle ? 0 : kIdlePollMs);
