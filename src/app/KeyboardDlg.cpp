@@ -26,10 +26,14 @@
 #include "ui/CDeviceCtrl.h"
 #include "ui/KeyboardCtrl.h"
 #include "ui/MPicture.h"
+#include "ui/MSlider.h"
 #include "ui/MTabCtrl.h"
 #include "ui/Manager.h"
 #include "ui/UiCall.h"
 #include "ui/UpgradeButton.h"
+
+#include <QMetaObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +108,8 @@ KeyboardDlg::KeyboardDlg(AppContext& context, HidDeviceManager& devices, const P
     if (compose)
         compose(pages_, pageContext_, context_, devices_);
     pages_.Links().profileMadeCurrent = [this] { ShowProfileInTray(); };
+    pages_.SetOwnerLookup([this](int id) { return routes_.AnyControlOwner(id); });
+    pages_.SetBuiltHandler([this](int pageItem) { PageBuilt(pageItem); });
     DeclareOwnRoutes();
     RegisterOwnTasks();
     pages_.Declare(routes_, taskTable_);
@@ -230,7 +236,13 @@ bool KeyboardDlg::OnInitDialog()
     // through the entry, so no window property is needed. The input method is
     // left to Qt, which gives a frameless window none unless a text field
     // asks for one.
-    tray_.AddTrayIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
+    // The tray icon follows the window's first turn of the event loop:
+    // finding the desktop's tray may ask the session bus, which is no reason
+    // to keep the window from showing. Queued ahead of anything the
+    // initialised handler queues, so a hidden start finds the icon.
+    QMetaObject::invokeMethod(
+        GetWidget(), [this] { tray_.AddTrayIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico")); },
+        Qt::QueuedConnection);
     SetIcon(Manager::Instance().SkinPath(u"DeviceDriver.ico"));
     {
         // The worker is not running yet, so the model lock may be held across
@@ -295,6 +307,10 @@ LResult KeyboardDlg::OnCommand(WParam wParam, LParam lParam)
 
 LResult KeyboardDlg::OnMessage(int id, int code, WParam wParam, LParam lParam)
 {
+    // A notification comes from a control, so its page is built before the
+    // handler runs: a page built inside the handler would read the state the
+    // handler is half-way through changing.
+    FindControl(id);
     const LResult result = routes_.DispatchControl(id, code, wParam, lParam);
     NoteActivity();
     return result;
@@ -607,17 +623,24 @@ void KeyboardDlg::SwitchDevice()
         }
     }
     if (match) {
-        LoadSelectedLayoutCapabilities(*this, selection_);
+        // Noted first: a page built meanwhile reads it (PageBuilt).
+        {
+            std::lock_guard guard(modelLock_);
+            capabilitiesLayout_ = selection_.LayoutName();
+        }
+        LoadSelectedLayoutCapabilities(selection_, LightingSliders());
         if (!database.OpenForModel(GetUserDataFolder(), kProfileModelName)) {
             Trace("profiles", "the profile database of %s cannot be opened", TextToUtf8(kProfileModelName).c_str());
             NoteStoreFailure();
         }
         selection_.SetDevicePosition(devices_.FindDevice(match->vendorId, match->productId));
     }
+    {
+        std::lock_guard guard(modelLock_);
+        picturesLayout_ = std::pair{LayoutName(), selection_.Layout().functionFlags};
+    }
     LoadLayoutKeys(LayoutPath(GetModuleFolder(), LayoutName()), selection_.Layout().functionFlags,
-                   LayoutPictures{FindControl<KeyboardCtrl>(key_page_ids::kPicture),
-                                  FindControl<KeyboardCtrl>(lighting_ids::kPicture),
-                                  FindControl<KeyboardCtrl>(settings_ids::kKeyboardPicture)});
+                   BuiltPictures(std::nullopt));
     if (MTabCtrl* tabs = TabControl()) {
         const bool legacy = !IsFramedDeviceType(type);
         const std::vector<PageTab> pageTabs = pages_.Tabs();
@@ -632,11 +655,53 @@ void KeyboardDlg::SwitchDevice()
         s.selectedKey = 0;
     });
     QueueTask(tasks::kDeviceReady);
-    if (auto* firmware = FindControl<UpgradeButton>(settings_ids::kFirmwareUpdateButton))
-        firmware->SetUpgradeStatus(0);
+    // A settings page built later starts with this status.
+    if (pages_.IsPageBuilt(settings_ids::kPageItem)) {
+        if (auto* firmware = FindControl<UpgradeButton>(settings_ids::kFirmwareUpdateButton))
+            firmware->SetUpgradeStatus(0);
+    }
     SetTimer(timers::kFirmwareCheck, 3000);
     selection_.SetDeviceType(type);
     pages_.KeyboardSwitched();
+}
+
+LayoutPictures KeyboardDlg::BuiltPictures(std::optional<int> pageItem) const
+{
+    // A page not built yet gets the layout when it is (PageBuilt).
+    const auto picture = [&](int item, int id) -> KeyboardCtrl* {
+        const bool wanted = pageItem ? *pageItem == item : pages_.IsPageBuilt(item);
+        return wanted ? FindControl<KeyboardCtrl>(id) : nullptr;
+    };
+    return LayoutPictures{picture(key_page_ids::kPageItem, key_page_ids::kPicture),
+                          picture(lighting_ids::kPageItem, lighting_ids::kPicture),
+                          picture(settings_ids::kPageItem, settings_ids::kKeyboardPicture)};
+}
+
+LightSliders KeyboardDlg::LightingSliders() const
+{
+    if (!pages_.IsPageBuilt(lighting_ids::kPageItem))
+        return LightSliders{};
+    return LightSliders{FindControl<MSlider>(lighting_ids::kBrightnessSlider),
+                        FindControl<MSlider>(lighting_ids::kSpeedSlider)};
+}
+
+void KeyboardDlg::PageBuilt(int pageItem)
+{
+    // What the keyboard switches did to the pictures and sliders of the
+    // pages built then.
+    std::optional<std::pair<Text, int32_t>> pictures;
+    Text capabilities;
+    {
+        std::lock_guard guard(modelLock_);
+        pictures = picturesLayout_;
+        capabilities = capabilitiesLayout_;
+    }
+    if (pageItem == lighting_ids::kPageItem && !capabilities.empty()) {
+        LayoutDefinition unused;
+        LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), capabilities), unused, LightingSliders());
+    }
+    if (pictures)
+        LoadLayoutKeys(LayoutPath(GetModuleFolder(), pictures->first), pictures->second, BuiltPictures(pageItem));
 }
 
 int KeyboardDlg::LandingTab() const

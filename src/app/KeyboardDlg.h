@@ -2,6 +2,7 @@
 
 #include "app/CThreadBasic.h"
 #include "app/CloseBehaviour.h"
+#include "app/LayoutApply.h"
 #include "app/PageModules.h"
 #include "app/TaskQueue.h"
 #include "app/TrayIcon.h"
@@ -25,7 +26,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 struct AppContext;
@@ -169,6 +172,12 @@ private:
     void ShowHomeWithoutKeyboard();
     // The tab index a keyboard's selection shows first; -1 for none.
     int LandingTab() const;
+    // The keyboard pictures of the pages built (or of the one page given),
+    // and the lighting page's sliders once it is built; the others are null.
+    LayoutPictures BuiltPictures(std::optional<int> pageItem) const;
+    LightSliders LightingSliders() const;
+    // A page built after keyboard switches gets their layout.
+    void PageBuilt(int pageItem);
     void SetHeader(int textId, const Text& icon);
     void SetHeaderFor(int pageItem);
     // Text or tooltip of a control from the language file; 0 clears the text.
@@ -224,6 +233,10 @@ private:
     mutable std::mutex modelLock_;
     std::vector<KeyboardEntry> keyboards_;
     SoftwareInfo software_;
+    // The layout (name, function flags) the last keyboard switch gave the
+    // pictures, and the one whose capabilities set the sliders.
+    std::optional<std::pair<Text, int32_t>> picturesLayout_;
+    Text capabilitiesLayout_;
 
     std::set<int> mediaKeys_;
 

@@ -80,9 +80,13 @@ LayoutKeys LoadLayoutKeys(const Text& layoutPath, int32_t functionFlags, const L
 
 void LoadSelectedLayoutCapabilities(MDialog& window, Selection& selection)
 {
+    LoadSelectedLayoutCapabilities(selection, LightSliders{window.FindControl<MSlider>(lighting_ids::kBrightnessSlider),
+                                                           window.FindControl<MSlider>(lighting_ids::kSpeedSlider)});
+}
+
+void LoadSelectedLayoutCapabilities(Selection& selection, const LightSliders& sliders)
+{
     LayoutDefinition layout = selection.Layout();
-    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), selection.LayoutName()), layout,
-                           LightSliders{window.FindControl<MSlider>(lighting_ids::kBrightnessSlider),
-                                        window.FindControl<MSlider>(lighting_ids::kSpeedSlider)});
+    LoadLayoutCapabilities(LayoutPath(GetModuleFolder(), selection.LayoutName()), layout, sliders);
     selection.Update([&](SelectionState& s) { s.layout = std::move(layout); });
 }

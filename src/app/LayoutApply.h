@@ -31,6 +31,8 @@ LayoutCapabilitiesRead LoadLayoutCapabilities(const Text& layoutPath, LayoutDefi
 // The first pass for the selection's layout, with the lighting page's
 // sliders; the capabilities become the selection's layout.
 void LoadSelectedLayoutCapabilities(MDialog& window, Selection& selection);
+// The same with the sliders given (null while the page is not built).
+void LoadSelectedLayoutCapabilities(Selection& selection, const LightSliders& sliders);
 
 // Second pass: empties the selected pictures, gives them the layout's image,
 // size, place and keys, and lights the settings picture. Returns what was

@@ -55,7 +55,7 @@ void BuildFrameAndHeader(MDialog& window, const TextCatalogue& texts, const Main
     website->SetTooltip(texts.LoadText(5));
 }
 
-void BuildPagesAndTabs(MDialog& window, const TextCatalogue& texts, const PageModules& pages)
+void BuildPagesAndTabs(MDialog& window, const TextCatalogue& texts, PageModules& pages)
 {
     pages.BuildContainers(window);
     auto* tabs = Make<MTabCtrl>(window, kTabControl);
@@ -77,14 +77,14 @@ void BuildPagesAndTabs(MDialog& window, const TextCatalogue& texts, const PageMo
 } // namespace
 
 void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWindowSetup& setup,
-                     const PageModules& pages)
+                     PageModules& pages)
 {
     BuildFrameAndHeader(window, texts, setup);
     BuildPagesAndTabs(window, texts, pages);
     pages.Build();
 }
 
-void PlaceMainWindow(MDialog& window, int w, int h, const PageModules& pages)
+void PlaceMainWindow(MDialog& window, int w, int h, PageModules& pages)
 {
     if (!window.FindControl(kCloseButton))
         return;

@@ -17,9 +17,9 @@ struct MainWindowSetup {
 // Builds the main window's controls: frame and header, a container per page
 // tab, the tab bar with the pages' tabs, then every module's controls.
 void BuildMainWindow(MDialog& window, const TextCatalogue& texts, const MainWindowSetup& setup,
-                     const PageModules& pages);
+                     PageModules& pages);
 
 // Places every control for the client size, the pages' with them; does
 // nothing before the window's controls exist (the close button is the last
 // of the header).
-void PlaceMainWindow(MDialog& window, int width, int height, const PageModules& pages);
+void PlaceMainWindow(MDialog& window, int width, int height, PageModules& pages);

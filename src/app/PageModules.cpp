@@ -59,35 +59,131 @@ std::optional<PageTab> PageModules::FindTab(int item) const
     return std::nullopt;
 }
 
-void PageModules::BuildContainers(MDialog& window) const
+void PageModules::BuildContainers(MDialog& window)
 {
+    {
+        std::lock_guard guard(builtLock_);
+        built_.assign(modules_.size(), 0);
+        textsMissed_.assign(modules_.size(), 0);
+        switchMissed_.assign(modules_.size(), 0);
+    }
+    size_.reset();
     bool first = true;
-    for (const auto& module : modules_) {
-        const std::optional<PageTab> tab = module->Tab();
+    for (size_t index = 0; index < modules_.size(); ++index) {
+        PageModule& module = *modules_[index];
+        const std::optional<PageTab> tab = module.Tab();
         if (!tab)
             continue;
         MControl* container = window.CreateArea(MTabLayout::kClassName, tab->container, MRect{}, Text());
         if (container && !first)
             container->SetVisible(false);
+        if (auto* layout = dynamic_cast<MTabLayout*>(container); layout && !first)
+            layout->SetFiller([this, index] { BuildModule(index); });
         first = false;
-        module->SetContainer(container);
+        module.SetContainer(container);
+    }
+    window.SetControlMaker([this](int id) { return BuildForLookup(id); });
+}
+
+void PageModules::Build()
+{
+    {
+        std::lock_guard guard(builtLock_);
+        if (built_.size() != modules_.size()) {
+            built_.assign(modules_.size(), 0);
+            textsMissed_.assign(modules_.size(), 0);
+            switchMissed_.assign(modules_.size(), 0);
+        }
+    }
+    bool firstPage = true;
+    for (size_t index = 0; index < modules_.size(); ++index) {
+        const bool hasPage = modules_[index]->Tab().has_value();
+        if (!hasPage || firstPage || buildAllAtStart_)
+            BuildModule(index);
+        firstPage = firstPage && !hasPage;
     }
 }
 
-void PageModules::Build() const
+bool PageModules::BuildModule(size_t index)
 {
-    for (const auto& module : modules_)
-        module->Build();
+    {
+        std::lock_guard guard(builtLock_);
+        if (index >= built_.size() || built_[index])
+            return false;
+        built_[index] = 1;
+    }
+    PageModule& module = *modules_[index];
+    const std::optional<size_t> outer = std::exchange(building_, index);
+    module.Build();
+    if (size_)
+        module.Place(size_->first, size_->second);
+    const std::optional<PageTab> tab = module.Tab();
+    if (tab && builtHandler_)
+        builtHandler_(tab->item);
+    bool switchMissed = false;
+    bool textsMissed = false;
+    {
+        std::lock_guard guard(builtLock_);
+        switchMissed = std::exchange(switchMissed_[index], 0) != 0;
+        textsMissed = std::exchange(textsMissed_[index], 0) != 0;
+    }
+    if (switchMissed)
+        module.OnKeyboardSwitched();
+    if (textsMissed)
+        module.RefreshTexts();
+    building_ = outer;
+    return true;
 }
 
-void PageModules::Place(int width, int height) const
+bool PageModules::BuildForLookup(int id)
 {
+    // Only a page holds controls that are not there yet. The page that owns
+    // the id's notifications goes first; otherwise which page holds it is
+    // known only once it is built, so the pages go in composition order.
+    const size_t end = building_ ? *building_ : modules_.size();
+    if (const std::string owner = id != 0 && ownerOf_ ? ownerOf_(id) : std::string(); !owner.empty()) {
+        for (size_t index = 0; index < end; ++index) {
+            if (modules_[index]->Name() == owner && BuildModule(index))
+                return true;
+        }
+    }
+    for (size_t index = 0; index < end; ++index) {
+        if (modules_[index]->Tab() && BuildModule(index))
+            return true;
+    }
+    return false;
+}
+
+bool PageModules::IsBuilt(const PageModule& module) const
+{
+    std::lock_guard guard(builtLock_);
+    for (size_t index = 0; index < modules_.size(); ++index) {
+        if (modules_[index].get() == &module)
+            return index < built_.size() && built_[index];
+    }
+    return false;
+}
+
+bool PageModules::IsPageBuilt(int pageItem) const
+{
+    for (const auto& module : modules_) {
+        if (const std::optional<PageTab> tab = module->Tab(); tab && tab->item == pageItem)
+            return IsBuilt(*module);
+    }
+    return false;
+}
+
+void PageModules::Place(int width, int height)
+{
+    size_ = std::pair{width, height};
     for (const auto& module : modules_) {
         if (MControl* container = module->Container())
             container->SetRect(60, 60, width - 1, height - 1);
     }
-    for (const auto& module : modules_)
-        module->Place(width, height);
+    for (size_t index = 0; index < modules_.size(); ++index) {
+        if (IsBuilt(*modules_[index]))
+            modules_[index]->Place(width, height);
+    }
 }
 
 void PageModules::Start() const
@@ -102,16 +198,32 @@ void PageModules::Stop() const
         (*it)->Stop();
 }
 
-void PageModules::KeyboardSwitched() const
+void PageModules::KeyboardSwitched()
 {
-    for (const auto& module : modules_)
-        module->OnKeyboardSwitched();
+    for (size_t index = 0; index < modules_.size(); ++index) {
+        {
+            std::lock_guard guard(builtLock_);
+            if (index < built_.size() && !built_[index]) {
+                switchMissed_[index] = 1;
+                continue;
+            }
+        }
+        modules_[index]->OnKeyboardSwitched();
+    }
 }
 
-void PageModules::RefreshTexts() const
+void PageModules::RefreshTexts()
 {
-    for (const auto& module : modules_)
-        module->RefreshTexts();
+    for (size_t index = 0; index < modules_.size(); ++index) {
+        {
+            std::lock_guard guard(builtLock_);
+            if (index < built_.size() && !built_[index]) {
+                textsMissed_[index] = 1;
+                continue;
+            }
+        }
+        modules_[index]->RefreshTexts();
+    }
 }
 
 void PageModules::DeviceReady(int32_t changedDeviceType) const

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class HidDeviceManager;
@@ -41,16 +44,38 @@ public:
 
     // Makes each page's container (hidden but the first) and hands it to
     // its module; before Build.
-    void BuildContainers(MDialog& window) const;
+    void BuildContainers(MDialog& window);
+    // Names the module that owns a control id's notifications, so that a
+    // lookup of a control not built yet builds that page alone.
+    void SetOwnerLookup(std::function<std::string(int id)> ownerOf) { ownerOf_ = std::move(ownerOf); }
+    // Called on the UI thread when a page has been built late, after its
+    // Place and before the lifecycle calls it missed are made up, with its
+    // tab item: the controller gives it what the window gave the other pages
+    // meanwhile (the keyboard picture of the selected layout).
+    void SetBuiltHandler(std::function<void(int pageItem)> built) { builtHandler_ = std::move(built); }
 
     // Lifecycle, in composition order (Stop in reverse). Place gives every
     // container the page area first.
-    void Build() const;
-    void Place(int width, int height) const;
+    //
+    // Build makes the controls of the modules without a tab and of the first
+    // page; every other page is built when it is first shown, or when a
+    // control the window does not have yet is looked up (a page's own
+    // lifecycle call, the worker, the automation driver, the control
+    // service), so a page built late has lived through every event an early
+    // one would have. A page built late is placed at once and gets the texts
+    // of the language it missed.
+    void Build();
+    // Build then builds every page, as a window that shows them all would.
+    void BuildAllAtStart(bool all) { buildAllAtStart_ = all; }
+    void Place(int width, int height);
     void Start() const;
     void Stop() const;
-    void KeyboardSwitched() const;
-    void RefreshTexts() const;
+    // A page not built yet gets its keyboard switch when it is built.
+    void KeyboardSwitched();
+    void RefreshTexts();
+    bool IsBuilt(const PageModule& module) const;
+    // Whether the page of that tab item has been built. Any thread.
+    bool IsPageBuilt(int pageItem) const;
 
     // Device ready (task 5): on a legacy keyboard the macro list and then
     // the profile list; for every keyboard then the light modes, and the
@@ -61,8 +86,29 @@ public:
     void PageSwitched(int leftItem, int shownItem) const;
 
 private:
+    // Builds the module at index unless it is; false when it was built.
+    bool BuildModule(size_t index);
+    // The window's lookup of a control it does not have: builds the next
+    // page not built yet; false when none is left.
+    bool BuildForLookup(int id);
+
     std::vector<std::unique_ptr<PageModule>> modules_;
     PageLinks links_;
+    // Guards the flags below, which the worker's keyboard switch reads; never
+    // held while a module runs.
+    mutable std::mutex builtLock_;
+    std::vector<char> built_;
+    // A language change or a keyboard switch found the page unbuilt: its
+    // build makes it up.
+    std::vector<char> textsMissed_;
+    std::vector<char> switchMissed_;
+    // The module whose Build runs; while it does, a missing control id may
+    // only build the pages before it, as building them all in order would.
+    std::optional<size_t> building_;
+    std::optional<std::pair<int, int>> size_;
+    bool buildAllAtStart_ = false;
+    std::function<std::string(int id)> ownerOf_;
+    std::function<void(int pageItem)> builtHandler_;
 };
 
 // Adds the pages of the product to modules, in dependency order. app gives

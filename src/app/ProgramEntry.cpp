@@ -27,12 +27,29 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A session bus is known when its address is given or the user's runtime
+// folder holds its socket, the two places the bus library looks before it
+// would launch one.
+bool SessionBusKnown()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat status {};
+    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &status) == 0 &&
+           S_ISSOCK(status.st_mode);
+}
 
 ParsedCommand ParseArguments(int argc, char** argv, CommandLineResult& result)
 {
@@ -127,11 +144,16 @@ int RunProgram(int argc, char** argv, const ProgramComposition& composition)
     std::unique_ptr<ProgramControl> control;
     std::unique_ptr<ControlService> service;
     KeyboardDlg window(context, HidDeviceManager::Instance());
+    window.Pages().BuildAllAtStart(composition.pagesBuiltAtStart);
     control = std::make_unique<ProgramControl>(window);
     service = std::make_unique<ControlService>(*control);
     // The service appears once the first device check is done, so a command
     // that started the program finds the keyboard.
-    service->StartWhenReady(QDBusConnection::sessionBus(), [&window] { return window.IsWorkerIdle(); });
+    // Without a known session bus, asking for one would have the bus library
+    // launch a bus of its own for this display (a process and a wait at
+    // every start); the service then stays away.
+    if (SessionBusKnown())
+        service->StartWhenReady(QDBusConnection::sessionBus(), [&window] { return window.IsWorkerIdle(); });
     window.SetActivityHandler([&service] { service->NoteActivity(); });
     window.SetInitialisedHandler([&] {
         if (hidden)

@@ -14,6 +14,8 @@ struct ProgramComposition {
     std::function<void()> prepareDevices;
     // Runs once the main window has initialised.
     std::function<void(KeyboardDlg&)> mainWindowReady;
+    // Every page is built with the window instead of when first needed.
+    bool pagesBuiltAtStart = false;
 };
 
 // The command line, before anything else starts: --help, --version, a line

@@ -118,54 +118,54 @@ void LightingPage::Build()
     auto* modeFrame = window.CreateControl<CArea>(kModeFrame, {}, {}, page);
     if (modeFrame)
         modeFrame->SetTransparent(20, 20, MakeRgb(55, 55, 55));
-    modeList_ = window.CreateControl<DListBox>(kModeList, {}, {}, page);
-    picture_ = window.CreateControl<KeyboardCtrl>(kPicture, {}, {}, page);
+    window.CreateControl<DListBox>(kModeList, {}, {}, page);
+    window.CreateControl<KeyboardCtrl>(kPicture, {}, {}, page);
     auto* controlsFrame = window.CreateControl<CArea>(kControlsFrame, {}, {}, page);
     if (controlsFrame)
         controlsFrame->SetTransparent(20, 20, MakeRgb(55, 55, 55));
 
     window.CreateControl<MText>(kBrightnessLabel, {}, {}, page);
-    brightness_ = window.CreateControl<MSlider>(kBrightnessSlider, {}, {}, page);
+    auto* brightness = window.CreateControl<MSlider>(kBrightnessSlider, {}, {}, page);
     window.CreateControl<MText>(kSpeedLabel, {}, {}, page);
-    speed_ = window.CreateControl<MSlider>(kSpeedSlider, {}, {}, page);
-    for (MSlider* slider : {brightness_, speed_}) {
+    auto* speed = window.CreateControl<MSlider>(kSpeedSlider, {}, {}, page);
+    for (MSlider* slider : {brightness, speed}) {
         if (slider) {
             slider->SetRange(0, kInitialSliderMax);
             slider->SetPos(kInitialSliderPos);
         }
     }
-    slots_ = window.CreateControl<MComboBox>(kCustomSlotList, {}, {}, page);
-    if (slots_) {
-        slots_->SetImage(u"img_combobox.png", 4);
+    auto* slotList = window.CreateControl<MComboBox>(kCustomSlotList, {}, {}, page);
+    if (slotList) {
+        slotList->SetImage(u"img_combobox.png", 4);
         for (int slot = 0; slot < kCustomSlots; ++slot)
-            slots_->AddString(Text(), slot);
-        slots_->SetCurSel(0);
+            slotList->AddString(Text(), slot);
+        slotList->SetCurSel(0);
     }
-    apply_ = window.CreateControl<MButton>(kApplyButton, {}, {}, page);
-    if (apply_)
-        apply_->SetImage(u"btn_apply.png", 4);
+    auto* apply = window.CreateControl<MButton>(kApplyButton, {}, {}, page);
+    if (apply)
+        apply->SetImage(u"btn_apply.png", 4);
 
     window.CreateControl<MText>(kMusicStyleLabel, {}, {}, page);
-    musicStyle_ = window.CreateControl<MComboBox>(kMusicStyleList, {}, {}, page);
+    auto* musicStyle = window.CreateControl<MComboBox>(kMusicStyleList, {}, {}, page);
     window.CreateControl<MText>(kGainLabel, {}, {}, page);
-    gain_ = window.CreateControl<MSlider>(kGainSlider, {}, {}, page);
+    auto* gain = window.CreateControl<MSlider>(kGainSlider, {}, {}, page);
     window.CreateControl<MText>(kIntervalLabel, {}, {}, page);
-    interval_ = window.CreateControl<MComboBox>(kIntervalList, {}, {}, page);
-    if (musicStyle_) {
-        musicStyle_->SetImage(u"img_combobox.png", 4);
-        musicStyle_->AddString(Text(), 1);
-        musicStyle_->AddString(Text(), 2);
-        musicStyle_->SetCurSel(0);
+    auto* interval = window.CreateControl<MComboBox>(kIntervalList, {}, {}, page);
+    if (musicStyle) {
+        musicStyle->SetImage(u"img_combobox.png", 4);
+        musicStyle->AddString(Text(), 1);
+        musicStyle->AddString(Text(), 2);
+        musicStyle->SetCurSel(0);
     }
-    if (gain_) {
-        gain_->SetRange(0, kGainMax);
-        gain_->SetPos(kInitialGain);
+    if (gain) {
+        gain->SetRange(0, kGainMax);
+        gain->SetPos(kInitialGain);
     }
-    if (interval_) {
-        interval_->SetImage(u"img_combobox.png", 4);
+    if (interval) {
+        interval->SetImage(u"img_combobox.png", 4);
         for (int ms : kIntervals)
-            interval_->AddString(AsciiToText(std::to_string(ms) + "ms"), ms);
-        interval_->SetCurSel(0);
+            interval->AddString(AsciiToText(std::to_string(ms) + "ms"), ms);
+        interval->SetCurSel(0);
     }
     // Until a mode is shown only the sliders' group is there.
     ShowGroup({kCustomSlotList, kApplyButton}, false);
@@ -207,10 +207,10 @@ void LightingPage::OnKeyboardSwitched()
     // The keyboard takes one byte per value: a maximum beyond it would offer
     // positions that wrap around on the keyboard.
     const LayoutDefinition layout = context_.selection.Layout();
-    if (brightness_)
-        brightness_->SetRange(0, SliderMaximum(layout.brightnessMax));
-    if (speed_)
-        speed_->SetRange(0, SliderMaximum(layout.speedMax));
+    if (Brightness())
+        Brightness()->SetRange(0, SliderMaximum(layout.brightnessMax));
+    if (Speed())
+        Speed()->SetRange(0, SliderMaximum(layout.speedMax));
 }
 
 void LightingPage::OnPageShown(int pageItem)
@@ -251,40 +251,40 @@ void LightingPage::RefreshTexts()
     setText(kIntervalLabel, lighting_texts::kInterval);
     setText(kSoundNotice, lighting_texts::kNoSoundHeard);
     setText(kApplyButton, customEdit_ ? lighting_texts::kFinishEditing : lighting_texts::kApply);
-    if (slots_) {
+    if (Slots()) {
         // The list keeps its selection: only the captions change.
-        const int selected = slots_->GetCurSel();
-        slots_->DeleteAllItems();
+        const int selected = Slots()->GetCurSel();
+        Slots()->DeleteAllItems();
         for (int slot = 0; slot < kCustomSlots; ++slot)
-            slots_->AddString(texts.LoadText(lighting_texts::kCustomSlot) + AsciiToText(" " + std::to_string(slot + 1)), slot);
-        slots_->SetCurSel(selected < 0 ? 0 : selected);
+            Slots()->AddString(texts.LoadText(lighting_texts::kCustomSlot) + AsciiToText(" " + std::to_string(slot + 1)), slot);
+        Slots()->SetCurSel(selected < 0 ? 0 : selected);
     }
-    if (musicStyle_) {
-        const int selected = musicStyle_->GetCurSel();
-        musicStyle_->DeleteAllItems();
-        musicStyle_->AddString(texts.LoadText(lighting_texts::kRhythm), 1);
-        musicStyle_->AddString(texts.LoadText(lighting_texts::kSpectrum), 2);
-        musicStyle_->SetCurSel(selected < 0 ? 0 : selected);
+    if (MusicStyle()) {
+        const int selected = MusicStyle()->GetCurSel();
+        MusicStyle()->DeleteAllItems();
+        MusicStyle()->AddString(texts.LoadText(lighting_texts::kRhythm), 1);
+        MusicStyle()->AddString(texts.LoadText(lighting_texts::kSpectrum), 2);
+        MusicStyle()->SetCurSel(selected < 0 ? 0 : selected);
     }
-    if (modeList_) {
+    if (ModeList()) {
         std::lock_guard guard(modeTextsLock_);
         for (size_t i = 0; i < modeTexts_.size(); ++i)
-            modeList_->ModifyItemString(static_cast<int>(i), texts.LoadText(modeTexts_[i]));
+            ModeList()->ModifyItemString(static_cast<int>(i), texts.LoadText(modeTexts_[i]));
     }
 }
 
 void LightingPage::LoadLightModes()
 {
-    if (!modeList_)
+    if (!ModeList())
         return;
     const SelectionState s = context_.selection.Get();
     const LightModeList list = LoadLightModeList(context_.profiles, s.lightProfile, s.layout, s.deviceType);
     {
         std::lock_guard guard(modeTextsLock_);
-        modeList_->DeleteAllItems();
+        ModeList()->DeleteAllItems();
         modeTexts_.clear();
         for (const LightModeItem& item : list.items) {
-            modeList_->AddString(context_.texts.LoadText(item.textId), item.mode);
+            ModeList()->AddString(context_.texts.LoadText(item.textId), item.mode);
             modeTexts_.push_back(item.textId);
         }
     }
@@ -294,15 +294,15 @@ void LightingPage::LoadLightModes()
         if (list.items[i].mode == list.activeMode)
             selected = static_cast<int>(i);
     }
-    modeList_->SetCurSel(selected);
+    ModeList()->SetCurSel(selected);
     ShowLightMode();
 }
 
 void LightingPage::ShowLightMode()
 {
-    if (!modeList_ || !picture_ || !brightness_ || !speed_ || !apply_)
+    if (!ModeList() || !Picture() || !Brightness() || !Speed() || !Apply())
         return;
-    currentLightMode_ = modeList_->GetCurSel() >= 0 ? static_cast<int32_t>(modeList_->GetCurData()) : 0;
+    currentLightMode_ = ModeList()->GetCurSel() >= 0 ? static_cast<int32_t>(ModeList()->GetCurData()) : 0;
     const int32_t lightProfile = context_.selection.LightProfile();
     LightSetting setting;
     if (!context_.profiles.GetLightSetting(lightProfile, currentLightMode_, setting))
@@ -310,41 +310,41 @@ void LightingPage::ShowLightMode()
     const LightModeView view = ViewOfLightMode(setting);
     currentModeFlags_ = setting.config_func;
     context_.profiles.SetActiveLightMode(lightProfile, currentLightMode_);
-    picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
+    Picture()->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
 
     // The sliders and the music controls share one region: a music mode
     // shows its own controls there.
     const bool sliders = !view.musicShown;
     ShowGroup({kBrightnessLabel, kBrightnessSlider}, sliders && view.brightnessShown);
-    brightness_->SetPos(view.brightness);
+    Brightness()->SetPos(view.brightness);
     ShowGroup({kSpeedLabel, kSpeedSlider}, sliders && view.speedShown);
-    speed_->SetPos(view.speed);
+    Speed()->SetPos(view.speed);
     if (view.speedShown)
-        picture_->SetLightSpeed(view.speed);
+        Picture()->SetLightSpeed(view.speed);
 
     if (view.customShown) {
-        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
-        picture_->SetKeyColorDisplay(true);
-        picture_->SetLightModeColor(0, 0);
+        Picture()->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
+        Picture()->SetKeyColorDisplay(true);
+        Picture()->SetLightModeColor(0, 0);
         ShowGroup({kCustomSlotList, kApplyButton}, true);
         customEdit_ = false;
-        apply_->SetText(context_.texts.LoadText(lighting_texts::kApply));
+        Apply()->SetText(context_.texts.LoadText(lighting_texts::kApply));
         EnableGroup({kBrightnessSlider, kCustomSlotList}, true);
-        picture_->SetEnabled(false);
+        Picture()->SetEnabled(false);
         LoadSlotColours();
     } else {
-        picture_->SetKeyColorDisplay(false);
+        Picture()->SetKeyColorDisplay(false);
         ShowGroup({kCustomSlotList, kApplyButton}, false);
-        picture_->SetEnabled(true);
+        Picture()->SetEnabled(true);
     }
     if (view.musicShown)
-        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
+        Picture()->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
     ShowGroup({kMusicStyleLabel, kMusicStyleList, kGainLabel, kGainSlider, kIntervalLabel, kIntervalList},
               view.musicShown);
     musicControlsShown_ = view.musicShown;
     ShowSoundNotice();
     if (view.previewFrames)
-        picture_->SetLightModeData(LoadPreviewFrames(context_.lightFrames, currentLightMode_));
+        Picture()->SetLightModeData(PreviewFrames(currentLightMode_));
 }
 
 void LightingPage::SelectLightMode()
@@ -357,32 +357,32 @@ void LightingPage::SelectLightMode()
 
 bool LightingPage::ShowSelectedMode()
 {
-    if (!picture_)
+    if (!Picture())
         return false;
-    picture_->SetEnabled(true);
+    Picture()->SetEnabled(true);
     ShowLightMode();
     const int32_t flags = currentModeFlags_;
     if ((flags & kLightModeCustom) != 0) {
-        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
-        picture_->SetEnabled(false);
+        Picture()->SetKeyboardCtrlMode(KeyboardCtrl::kModeCustom);
+        Picture()->SetEnabled(false);
     } else if ((flags & kLightModeMusic) != 0) {
         // Music modes are driven by level reports alone.
         ReadMusicSettings();
-        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
+        Picture()->SetKeyboardCtrlMode(KeyboardCtrl::kModeMusic);
         return false;
     } else {
-        picture_->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
+        Picture()->SetKeyboardCtrlMode(KeyboardCtrl::kModePreview);
     }
     return true;
 }
 
 bool LightingPage::ChooseLightMode(int32_t mode)
 {
-    if (!modeList_)
+    if (!ModeList())
         return false;
     int index = -1;
-    for (int i = 0; i < modeList_->GetItemCount() && index < 0; ++i) {
-        if (modeList_->GetItemData(i) == mode)
+    for (int i = 0; i < ModeList()->GetItemCount() && index < 0; ++i) {
+        if (ModeList()->GetItemData(i) == mode)
             index = i;
     }
     if (index < 0)
@@ -390,7 +390,7 @@ bool LightingPage::ChooseLightMode(int32_t mode)
     // The list is locked while custom colours are edited; the edit ends as
     // when the page is left.
     EndCustomEditOnLeave();
-    modeList_->SetCurSel(index);
+    ModeList()->SetCurSel(index);
     if (ShowSelectedMode())
         context_.tasks.QueueOnce(tasks::kSendLightMode);
     return true;
@@ -404,14 +404,14 @@ std::optional<bool> LightingPage::StoreLightValue(LightValue which, int32_t valu
         return std::nullopt;
     if (which == LightValue::Brightness) {
         setting.brightness = value;
-        if (brightness_)
-            brightness_->SetPos(value);
+        if (Brightness())
+            Brightness()->SetPos(value);
     } else {
         setting.speed = value;
-        if (speed_)
-            speed_->SetPos(value);
-        if (picture_)
-            picture_->SetLightSpeed(value);
+        if (Speed())
+            Speed()->SetPos(value);
+        if (Picture())
+            Picture()->SetLightSpeed(value);
     }
     if (!context_.profiles.UpdateLightSetting(lightProfile, currentLightMode_, setting))
         return std::nullopt;
@@ -422,13 +422,13 @@ std::optional<bool> LightingPage::StoreLightValue(LightValue which, int32_t valu
 
 void LightingPage::ChangeBrightness()
 {
-    if (brightness_ && StoreLightValue(LightValue::Brightness, brightness_->GetPos()).value_or(false))
+    if (Brightness() && StoreLightValue(LightValue::Brightness, Brightness()->GetPos()).value_or(false))
         context_.tasks.ShowWait();
 }
 
 void LightingPage::ChangeSpeed()
 {
-    if (speed_ && StoreLightValue(LightValue::Speed, speed_->GetPos()).value_or(false))
+    if (Speed() && StoreLightValue(LightValue::Speed, Speed()->GetPos()).value_or(false))
         context_.tasks.ShowWait();
 }
 
@@ -440,40 +440,40 @@ void LightingPage::SendLightMode()
 
 void LightingPage::LoadSlotColours()
 {
-    if (!picture_)
+    if (!Picture())
         return;
     for (const KeyColour& key : LoadCustomSlot(context_.profiles, CustomSlot()))
-        picture_->SetKeyColor(key.code, key.colour);
+        Picture()->SetKeyColor(key.code, key.colour);
 }
 
 void LightingPage::ToggleCustomEdit()
 {
-    if (!picture_ || !apply_)
+    if (!Picture() || !Apply())
         return;
     const int32_t slot = CustomSlot();
     if (!customEdit_) {
-        apply_->SetText(context_.texts.LoadText(lighting_texts::kFinishEditing));
+        Apply()->SetText(context_.texts.LoadText(lighting_texts::kFinishEditing));
         ClearCustomSlot(context_.profiles, slot);
-        picture_->SetLightModeColor(0, 0);
+        Picture()->SetLightModeColor(0, 0);
         EnableGroup({kModeList, kBrightnessSlider, kCustomSlotList}, false);
-        picture_->SetEnabled(true);
+        Picture()->SetEnabled(true);
         Commands().SendCustomLightBegin(slot);
         customEdit_ = true;
         return;
     }
-    apply_->SetText(context_.texts.LoadText(lighting_texts::kApply));
+    Apply()->SetText(context_.texts.LoadText(lighting_texts::kApply));
     EnableGroup({kModeList, kBrightnessSlider, kCustomSlotList}, true);
-    picture_->SetEnabled(false);
+    Picture()->SetEnabled(false);
     Commands().SendCustomLightEnd(slot);
     customEdit_ = false;
 }
 
 void LightingPage::ClickCustomKey(uint32_t keyCode)
 {
-    if (!picture_)
+    if (!Picture())
         return;
     const int32_t slot = CustomSlot();
-    const std::vector<KeyboardCtrl::KeyItem> items = picture_->GetKeyItems();
+    const std::vector<KeyboardCtrl::KeyItem> items = Picture()->GetKeyItems();
     std::vector<KeyColour> keys;
     keys.reserve(items.size());
     bool known = false;
@@ -485,17 +485,17 @@ void LightingPage::ClickCustomKey(uint32_t keyCode)
         Trace("lighting", "custom slot %d could not be stored; it keeps its previous keys", slot + 1);
     // A click beside the keys names no key: the keyboard gets nothing.
     if (keyCode != 0 && known)
-        Commands().SendCustomLightKey(keyCode, picture_->GetKeyColor(keyCode) != 0);
+        Commands().SendCustomLightKey(keyCode, Picture()->GetKeyColor(keyCode) != 0);
 }
 
 void LightingPage::ChangeCustomSlot()
 {
-    if (!picture_)
+    if (!Picture())
         return;
     const LightSelection selection{context_.selection.LightProfile(), currentLightMode_, CustomSlot()};
     if (!Commands().SendLightModeForSlot(selection))
         return;
-    picture_->SetLightModeColor(0, 0);
+    Picture()->SetLightModeColor(0, 0);
     LoadSlotColours();
 }
 
@@ -504,23 +504,23 @@ void LightingPage::EndCustomEditOnLeave()
     if (!customEdit_)
         return;
     customEdit_ = false;
-    if (apply_)
-        apply_->SetText(context_.texts.LoadText(lighting_texts::kApply));
+    if (Apply())
+        Apply()->SetText(context_.texts.LoadText(lighting_texts::kApply));
     EnableGroup({kModeList, kBrightnessSlider, kCustomSlotList}, true);
-    if (picture_)
-        picture_->SetEnabled(false);
+    if (Picture())
+        Picture()->SetEnabled(false);
     Commands().SendCustomLightEnd(CustomSlot());
 }
 
 void LightingPage::SelectFirstCustomSlot()
 {
-    if (slots_)
-        slots_->SetCurSel(0);
+    if (Slots())
+        Slots()->SetCurSel(0);
 }
 
 int32_t LightingPage::CustomSlot() const
 {
-    const int selected = slots_ ? slots_->GetCurSel() : 0;
+    const int selected = Slots() ? Slots()->GetCurSel() : 0;
     return selected < 0 ? 0 : selected;
 }
 
@@ -549,12 +549,12 @@ void LightingPage::EnableGroup(std::initializer_list<int> ids, bool enabled)
 
 void LightingPage::ReadMusicSettings()
 {
-    if (musicStyle_)
-        music_.style = static_cast<int32_t>(musicStyle_->GetCurData());
-    if (gain_)
-        music_.gain = static_cast<float>(gain_->GetPos()) / kGainDivisor;
-    if (interval_) {
-        if (const int64_t ms = interval_->GetCurData(); ms != 0)
+    if (MusicStyle())
+        music_.style = static_cast<int32_t>(MusicStyle()->GetCurData());
+    if (Gain())
+        music_.gain = static_cast<float>(Gain()->GetPos()) / kGainDivisor;
+    if (Interval()) {
+        if (const int64_t ms = Interval()->GetCurData(); ms != 0)
             music_.intervalMs = static_cast<int32_t>(ms);
     }
 }
@@ -606,18 +606,18 @@ void LightingPage::SendMusicLevel(int32_t style, int32_t value)
 
 void LightingPage::ShowMusicLevel(int32_t value)
 {
-    if (!picture_)
+    if (!Picture())
         return;
     UiCall([&] {
         // The page may have moved on while the packet was handled.
-        if (picture_->GetKeyboardCtrlMode() != KeyboardCtrl::kModeMusic)
+        if (Picture()->GetKeyboardCtrlMode() != KeyboardCtrl::kModeMusic)
             return;
-        const int width = picture_->GetPictureWidth();
+        const int width = Picture()->GetPictureWidth();
         const int reach = width * value / kLightValueMax;
-        for (const KeyboardCtrl::KeyItem& key : picture_->GetKeyItems()) {
+        for (const KeyboardCtrl::KeyItem& key : Picture()->GetKeyItems()) {
             const MColor colour = value > 0 && key.rect.left < reach ? kMusicBarColor : 0;
             if (key.color != colour)
-                picture_->SetKeyColor(key.code, colour);
+                Picture()->SetKeyColor(key.code, colour);
         }
     });
 }
@@ -625,4 +625,58 @@ void LightingPage::ShowMusicLevel(int32_t value)
 void LightingPage::ShowSoundNotice()
 {
     ShowGroup({kSoundNotice}, musicControlsShown_.load() && !soundHeard_.load());
+}
+
+DListBox* LightingPage::ModeList() const
+{
+    return context_.window.FindControl<DListBox>(kModeList);
+}
+
+KeyboardCtrl* LightingPage::Picture() const
+{
+    return context_.window.FindControl<KeyboardCtrl>(kPicture);
+}
+
+MSlider* LightingPage::Brightness() const
+{
+    return context_.window.FindControl<MSlider>(kBrightnessSlider);
+}
+
+MSlider* LightingPage::Speed() const
+{
+    return context_.window.FindControl<MSlider>(kSpeedSlider);
+}
+
+MComboBox* LightingPage::Slots() const
+{
+    return context_.window.FindControl<MComboBox>(kCustomSlotList);
+}
+
+MControl* LightingPage::Apply() const
+{
+    return context_.window.FindControl<MControl>(kApplyButton);
+}
+
+MComboBox* LightingPage::MusicStyle() const
+{
+    return context_.window.FindControl<MComboBox>(kMusicStyleList);
+}
+
+MSlider* LightingPage::Gain() const
+{
+    return context_.window.FindControl<MSlider>(kGainSlider);
+}
+
+MComboBox* LightingPage::Interval() const
+{
+    return context_.window.FindControl<MComboBox>(kIntervalList);
+}
+
+const std::vector<uint8_t>& LightingPage::PreviewFrames(int32_t mode)
+{
+    std::lock_guard guard(previewsLock_);
+    const auto found = previews_.find(mode);
+    if (found != previews_.end())
+        return found->second;
+    return previews_.emplace(mode, LoadPreviewFrames(context_.lightFrames, mode)).first->second;
 }

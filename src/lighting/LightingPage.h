@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,15 +118,23 @@ private:
     // The notice under the music controls while no sound output is heard.
     void ShowSoundNotice();
 
-    DListBox* modeList_ = nullptr;
-    KeyboardCtrl* picture_ = nullptr;
-    MSlider* brightness_ = nullptr;
-    MSlider* speed_ = nullptr;
-    MComboBox* slots_ = nullptr;
-    MControl* apply_ = nullptr;
-    MComboBox* musicStyle_ = nullptr;
-    MSlider* gain_ = nullptr;
-    MComboBox* interval_ = nullptr;
+    // The page's controls, looked up each time: the page is built when one
+    // of them is first needed.
+    DListBox* ModeList() const;
+    KeyboardCtrl* Picture() const;
+    MSlider* Brightness() const;
+    MSlider* Speed() const;
+    MComboBox* Slots() const;
+    MControl* Apply() const;
+    MComboBox* MusicStyle() const;
+    MSlider* Gain() const;
+    MComboBox* Interval() const;
+
+    // Each mode's preview as read from the light-frame store, which does not
+    // change while the program runs.
+    const std::vector<uint8_t>& PreviewFrames(int32_t mode);
+    std::mutex previewsLock_;
+    std::map<int32_t, std::vector<uint8_t>> previews_;
 
     // The text id of each mode list item, for a change of language.
     mutable std::mutex modeTextsLock_;

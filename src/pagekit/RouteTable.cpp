@@ -62,6 +62,12 @@ std::string RouteTable::ControlOwner(int id, int code) const
     return route ? route->owner : std::string();
 }
 
+std::string RouteTable::AnyControlOwner(int id) const
+{
+    const auto found = controls_.lower_bound({id, kAnyCode});
+    return found != controls_.end() && found->first.first == id ? found->second.owner : std::string();
+}
+
 std::string RouteTable::MessageOwner(uint32_t msg) const
 {
     const auto found = messages_.find(msg);

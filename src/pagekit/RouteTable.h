@@ -36,6 +36,8 @@ public:
     // Owner of a pair, or empty when nobody owns it.
     std::string ControlOwner(int id, int code) const;
     std::string MessageOwner(uint32_t msg) const;
+    // Owner of any notification of the control id, or empty.
+    std::string AnyControlOwner(int id) const;
 
     // One line per refused route ("id 64 code 2: keys, already lighting").
     const std::vector<std::string>& Refusals() const { return refusals_; }

@@ -20,6 +20,9 @@ constexpr std::array kFrameSchema = {
 
 LightFrameDatabase::LightFrameDatabase() : StoreConnection("light frames", kMaxStoreBytes)
 {
+    // The store is read only for previews: its full check waits for the
+    // first one instead of holding up every start.
+    DeferQuickCheck();
 }
 
 LightFrameDatabase& LightFrameDatabase::Instance()
@@ -38,6 +41,8 @@ int LightFrameDatabase::ListLightFrames(int lightId, std::vector<LightFrame>& fr
 {
     std::lock_guard lock(lock_);
     frames.clear();
+    if (!CheckedLocked())
+        return 0;
     return ReadRows(*this, "SELECT * FROM t_light_frames WHERE light_id = ?",
         [&](SQLiteStatement& s) { s.BindInt(1, lightId); },
         [&](const SQLiteStatement& row) {

@@ -108,12 +108,8 @@ StoreOpenResult StoreConnection::OpenExistingLocked(std::span<const char* const>
 {
     if (!Open(filePath_.c_str(), {}, kOpenExisting))
         return StoreOpenResult::CannotOpen;
-    // The quick check reads the header and every page's structure: other
-    // bytes fail with "not a database", a cut or damaged file reports
-    // problems instead of "ok". An empty file is an empty, sound database.
-    std::set<std::string> verdict;
-    if (Execute("PRAGMA quick_check(1)", CollectFirstColumn, &verdict) != SQLITE_OK
-        || verdict != std::set<std::string>{"ok"}) {
+    checkPending_ = false;
+    if (!deferQuickCheck_ && !QuickCheckPassed()) {
         Close();
         return StoreOpenResult::NotADatabase;
     }
@@ -129,8 +125,15 @@ StoreOpenResult StoreConnection::OpenExistingLocked(std::span<const char* const>
     bool complete = true;
     for (const std::string& name : expected)
         complete = complete && present.count(name) > 0;
-    if (complete)
+    if (complete) {
+        checkPending_ = deferQuickCheck_;
         return StoreOpenResult::Opened;
+    }
+    // Nothing is written into a file that has not passed the check.
+    if (deferQuickCheck_ && !QuickCheckPassed()) {
+        Close();
+        return StoreOpenResult::NotADatabase;
+    }
     // Only a file holding nothing but (some of) this store's own tables is
     // completed; a database of other tables is somebody else's.
     for (const std::string& name : present) {
@@ -147,6 +150,30 @@ StoreOpenResult StoreConnection::OpenExistingLocked(std::span<const char* const>
     Execute("ROLLBACK");
     Close();
     return StoreOpenResult::CannotOpen;
+}
+
+bool StoreConnection::QuickCheckPassed()
+{
+    // The quick check reads the header and every page's structure: other
+    // bytes fail with "not a database", a cut or damaged file reports
+    // problems instead of "ok". An empty file is an empty, sound database.
+    std::set<std::string> verdict;
+    return Execute("PRAGMA quick_check(1)", CollectFirstColumn, &verdict) == SQLITE_OK
+        && verdict == std::set<std::string>{"ok"};
+}
+
+bool StoreConnection::CheckedLocked()
+{
+    if (checkPending_ && IsOpen()) {
+        checkPending_ = false;
+        if (!QuickCheckPassed()) {
+            Close();
+            openFlag_ = false;
+            lastOpen_ = StoreOpenResult::NotADatabase;
+            TraceOpen();
+        }
+    }
+    return IsOpen();
 }
 
 void StoreConnection::TraceOpen() const

@@ -57,6 +57,13 @@ protected:
     bool CreateLocked(std::span<const char* const> schema);
     void CloseLocked();
 
+    // A store that is only read may leave the quick check of a complete
+    // existing file to its first read, which calls CheckedLocked: true when
+    // the store is open and sound; a damaged file is closed and refused then,
+    // with its trace line, before any row is read. Set before the open.
+    void DeferQuickCheck() { deferQuickCheck_ = true; }
+    bool CheckedLocked();
+
     // folder + relative name, with one '/' between them; empty when the
     // folder is empty, so that nothing lands relative to the working folder.
     static std::string JoinToFolder(const Text& folder, const Text& relative);
@@ -70,6 +77,10 @@ private:
     StoreOpenResult OpenExistingLocked(std::span<const char* const> schema);
     void TraceOpen() const;
 
+    bool QuickCheckPassed();
+
     const char* traceName_;
     uint64_t maxBytes_;
+    bool deferQuickCheck_ = false;
+    bool checkPending_ = false;
 };

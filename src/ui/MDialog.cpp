@@ -24,6 +24,7 @@ MDialog::~MDialog()
 
 void MDialog::ReleaseControls()
 {
+    controlMaker_ = nullptr;
     animated_.clear();
     // Newest first: a control placed in a container goes before the container.
     while (!controls_.empty())
@@ -136,9 +137,28 @@ MControl* MDialog::CreateArea(const Text& className, int id, const MRect& rect, 
 MControl* MDialog::FindControl(int id) const
 {
     return UiCall([&]() -> MControl* {
-        const auto it = std::find_if(controls_.begin(), controls_.end(),
-                                     [id](const auto& c) { return c->GetID() == id; });
-        return it == controls_.end() ? nullptr : it->get();
+        const auto find = [&]() -> MControl* {
+            const auto it = std::find_if(controls_.begin(), controls_.end(),
+                                         [id](const auto& c) { return c->GetID() == id; });
+            return it == controls_.end() ? nullptr : it->get();
+        };
+        MControl* control = find();
+        while (!control && id != 0 && !destroying_ && controlMaker_ && controlMaker_(id))
+            control = find();
+        return control;
+    });
+}
+
+void MDialog::SetControlMaker(std::function<bool(int id)> maker)
+{
+    UiCall([&] { controlMaker_ = std::move(maker); });
+}
+
+void MDialog::MakeAllControls()
+{
+    UiCall([&] {
+        while (controlMaker_ && controlMaker_(0)) {
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,14 @@ public:
     }
     // All controls in creation order.
     std::vector<MControl*> GetControls() const;
+
+    // Controls made when first needed (pages built on their first show): a
+    // lookup that finds no control calls maker with the id, which makes what
+    // it can and says whether it made anything, and the lookup tries again.
+    // MakeAllControls has the maker make everything still pending (id 0).
+    // UI thread.
+    void SetControlMaker(std::function<bool(int id)> maker);
+    void MakeAllControls();
     // One line per refused control ("control id 64: MText, already KeyboardCtrl").
     std::vector<std::string> RefusedControls() const;
 
@@ -113,6 +122,7 @@ private:
     void PaintBackground(QPainter& painter);
 
     std::vector<std::unique_ptr<MControl>> controls_;
+    std::function<bool(int id)> controlMaker_;
     std::vector<std::string> refusedControls_;
     std::vector<MControl*> animated_;
     std::unique_ptr<QTimer> animationTimer_;

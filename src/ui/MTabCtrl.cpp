@@ -1,9 +1,9 @@
 #include "ui/MTabCtrl.h"
 
+#include "ui/MTabLayout.h"
 #include "ui/QtText.h"
 #include "ui/UiCall.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -29,10 +29,9 @@ int MTabCtrl::InsertItem(int itemId, const Text& text, const Text& icon, MContro
         item.page = page;
         // An icon's states lie side by side as squares.
         item.icon.Load(icon, 1);
-        if (!item.icon.IsNull()) {
-            const QImage probe(ToQString(Manager::Instance().SkinPath(icon)));
-            item.icon.Load(icon, std::max(probe.width() / std::max(probe.height(), 1), 1));
-        }
+        const QSize size = item.icon.FileSize();
+        if (!size.isEmpty())
+            item.icon.Load(icon, std::max(size.width() / size.height(), 1));
         items_.push_back(std::move(item));
         Layout();
         ShowPages();
@@ -173,8 +172,12 @@ void MTabCtrl::ShowPages()
         if (items_[i].page && i != selected_)
             items_[i].page->SetVisible(false);
     }
-    if (selected_ >= 0 && items_[selected_].page)
+    if (selected_ >= 0 && items_[selected_].page) {
+        // A page made on first show is whole in its first frame.
+        if (auto* layout = dynamic_cast<MTabLayout*>(items_[selected_].page))
+            layout->Fill();
         items_[selected_].page->SetVisible(true);
+    }
 }
 
 int MTabCtrl::ItemAt(QPoint pos) const

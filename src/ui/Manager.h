@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "ui/ControlRegistry.h"
 #include "ui/ModalLoops.h"
+#include "ui/SkinImageCache.h"
 #include "ui/UiCallQueue.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ public:
     ControlRegistry& Controls() { return controls_; }
     UiCallQueue& Calls() { return calls_; }
     ModalLoops& Loops() { return loops_; }
+    SkinImageCache& Images() { return images_; }
 
     // Work the windows have queued for the UI thread and not yet done: window
     // messages posted and not delivered, zero-time timers running, modal
@@ -55,6 +57,7 @@ private:
     ControlRegistry controls_;
     UiCallQueue calls_;
     ModalLoops loops_;
+    SkinImageCache images_;
     std::atomic<int> postedMessages_{0};
     std::atomic<int> zeroTimers_{0};
     mutable std::mutex windowsMutex_;

@@ -1,25 +1,30 @@
 #pragma once
 
 #include "base/Text.h"
+#include "ui/SkinImageCache.h"
 
-#include <QImage>
+#include <memory>
 
 class QPainter;
 class QRect;
 class QRectF;
 
-// A skin image whose states lie side by side in one PNG file. A file that is
-// missing or unreadable leaves the image empty, and its control draws its
-// flat fallback instead.
+// A skin image whose states lie side by side in one PNG file. The file is
+// decoded when first drawn, once for every control that shows it. A file
+// that is missing or unreadable leaves the image empty, and its control
+// draws its flat fallback instead.
 class SkinImage {
 public:
-    // Loads file (a name inside the skin folder) holding states states.
+    // Takes file (a name inside the skin folder) holding states states.
     void Load(const Text& file, int states);
     void Clear();
 
-    bool IsNull() const { return image_.isNull(); }
+    // Decodes the file if it has not been yet.
+    bool IsNull() const;
     const Text& File() const { return file_; }
     int States() const { return states_; }
+    // The whole file's size, read from its header; empty without a file.
+    QSize FileSize() const;
 
     // Draws state (clamped to the states present), scaled into target.
     void Draw(QPainter& painter, const QRectF& target, int state) const;
@@ -28,7 +33,9 @@ public:
     void DrawFramed(QPainter& painter, const QRect& target, int margin) const;
 
 private:
+    const QImage* Decoded() const;
+
     Text file_;
     int states_ = 1;
-    QImage image_;
+    std::shared_ptr<const SkinImageCache::Entry> entry_;
 };

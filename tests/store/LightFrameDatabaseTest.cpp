@@ -108,3 +108,32 @@ TEST(LightFrameStore, DamagedStoreListsNothing)
 }
 
 }
+
+// The full check of the store waits for its first read, which refuses a file
+// damaged past the first page before it hands out a single row.
+TEST(LightFrameStore, DamageBeyondTheFirstPageIsRefusedAtTheFirstRead)
+{
+    ScratchFolder module;
+    const std::filesystem::path path = module.Db("lightlayer_v1.data");
+    {
+        LightFrameDatabase maker;
+        ASSERT_TRUE(maker.OpenLightFrames(module.AsText()));
+        std::string rows = "INSERT INTO t_light_frames(light_id, frameIndex, key_value, rgb_value) VALUES (3, 0, 4, 16)";
+        for (int i = 1; i < 2000; ++i)
+            rows += ", (3, " + std::to_string(i) + ", 4, 16)";
+        ASSERT_EQ(maker.Execute(rows.c_str()), SQLITE_OK);
+    }
+    ASSERT_GT(std::filesystem::file_size(path), 4 * 4096u);
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(3 * 4096);
+        file << std::string(512, '\xFF');
+    }
+    LightFrameDatabase store;
+    store.OpenLightFrames(module.AsText());
+    std::vector<LightFrame> frames(1);
+    EXPECT_EQ(store.ListLightFrames(3, frames), 0);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(store.LastOpenResult(), StoreOpenResult::NotADatabase);
+    EXPECT_FALSE(store.IsOpenFlagSet());
+}

@@ -321,6 +321,43 @@ TEST_F(Controls, SkinImageShowsTheStateOfTheControl)
     Manager::Instance().SetSkinFolder(oldFolder);
 }
 
+// Controls share one decode of a skin file; a file rewritten on disk (a
+// theme being regenerated) is decoded anew for the controls that load it
+// then, and a missing file keeps the flat fallback.
+TEST_F(Controls, SkinFileSharedByControlsIsReadAgainOnceItChanges)
+{
+    QTemporaryDir skins;
+    ASSERT_TRUE(skins.isValid());
+    const QString file = skins.filePath(QStringLiteral("btn_shared.png"));
+    const auto save = [&](QColor colour, int width) {
+        QImage image(width, 10, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(file));
+    };
+    save(Qt::red, 40);
+    const Text oldFolder = Manager::Instance().GetSkinFolder();
+    Manager::Instance().SetSkinFolder(ToText(skins.path() + QLatin1Char('/')));
+    const auto colourOf = [](MControl* control) { return control->GetWidget()->grab().toImage().pixelColor(3, 3); };
+
+    auto* first = dlg.CreateControl<MButton>(33, {10, 10, 110, 40});
+    auto* second = dlg.CreateControl<MButton>(34, {10, 50, 110, 80});
+    first->SetImage(u"btn_shared.png", 4);
+    second->SetImage(u"btn_shared.png", 4);
+    EXPECT_EQ(colourOf(first), QColor(Qt::red));
+    EXPECT_EQ(colourOf(second), QColor(Qt::red));
+
+    save(Qt::blue, 80); // a new size, so the file's stamp differs whatever the clock
+    second->SetImage(u"btn_shared.png", 4);
+    EXPECT_EQ(colourOf(second), QColor(Qt::blue));
+    EXPECT_EQ(colourOf(first), QColor(Qt::red)) << "a control keeps the image it loaded";
+
+    auto* missing = dlg.CreateControl<MButton>(35, {10, 90, 110, 120});
+    missing->SetImage(u"btn_missing.png", 4);
+    EXPECT_TRUE(missing->GetWidget()->grab().toImage().pixelColor(3, 3).isValid());
+    EXPECT_NE(colourOf(missing), QColor(Qt::blue));
+    Manager::Instance().SetSkinFolder(oldFolder);
+}
+
 TEST(Skins, FileNamesWithBackslashesOrDoubledSlashesFindTheFile)
 {
     const Text oldFolder = Manager::Instance().GetSkinFolder();

@@ -2,6 +2,7 @@
 
 #include "ui/CArea.h"
 #include "ui/MButton.h"
+#include "ui/MTabCtrl.h"
 #include "ui/MTabLayout.h"
 #include "ui/MText.h"
 
@@ -174,6 +175,56 @@ TEST(Dialog, ControlsInAContainerUseDialogCoordinatesAndHideWithIt)
     page->SetVisible(false);
     EXPECT_TRUE(text->IsVisible());
     EXPECT_FALSE(text->GetWidget()->isVisibleTo(dlg.GetWidget()));
+}
+
+// A page filled on its first show has its controls before it shows, once;
+// a lookup of a control not made yet asks the maker, which may make it or
+// say that nothing is left to make.
+TEST(Dialog, ControlsMadeOnFirstNeedAreThereWhenLookedUpOrShown)
+{
+    RecordingDialog dlg;
+    ASSERT_TRUE(dlg.CreateAt(600, 400));
+    auto* tabs = dlg.CreateControl<MTabCtrl>(46, {0, 0, 60, 400});
+    MControl* first = dlg.CreateArea(u"MTabLayout", 47, {60, 0, 600, 400}, {});
+    auto* late = dynamic_cast<MTabLayout*>(dlg.CreateArea(u"MTabLayout", 48, {60, 0, 600, 400}, {}));
+    ASSERT_NE(late, nullptr);
+    late->SetVisible(false);
+    int fills = 0;
+    bool visibleWhileFilled = true;
+    late->SetFiller([&] {
+        ++fills;
+        visibleWhileFilled = late->IsVisible();
+        dlg.CreateControl<MText>(60, {100, 100, 200, 130}, u"late", late);
+    });
+    tabs->InsertItem(0, u"first", u"", first);
+    tabs->InsertItem(1, u"late", u"", late);
+    tabs->SetSelectItem(0);
+
+    std::vector<int> asked;
+    bool pending = true;
+    dlg.SetControlMaker([&](int id) {
+        asked.push_back(id);
+        if (!pending)
+            return false;
+        pending = false;
+        dlg.CreateControl<MText>(61, {}, u"made", first);
+        return true;
+    });
+    ASSERT_NE(dlg.FindControl(61), nullptr);
+    EXPECT_EQ(dlg.FindControl(61)->GetText(), u"made");
+    EXPECT_EQ(dlg.FindControl(62), nullptr) << "nothing left to make";
+    EXPECT_EQ(asked, (std::vector<int>{61, 62}));
+    dlg.MakeAllControls();
+    EXPECT_EQ(asked.back(), 0);
+
+    EXPECT_EQ(fills, 0);
+    tabs->SetSelectItem(1);
+    tabs->SetSelectItem(0);
+    tabs->SetSelectItem(1);
+    EXPECT_EQ(fills, 1);
+    EXPECT_FALSE(visibleWhileFilled);
+    ASSERT_NE(dlg.FindControl(60), nullptr);
+    EXPECT_TRUE(dlg.FindControl(60)->GetWidget()->isVisibleTo(dlg.GetWidget()));
 }
 
 TEST(Dialog, TimerFiresUntilKilledFromItsOwnHandler)

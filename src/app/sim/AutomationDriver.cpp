@@ -960,6 +960,8 @@ bool AutomationDriver::Dump(const std::string& path)
         auto* dialog = dynamic_cast<MDialog*>(window);
         if (!dialog)
             continue;
+        // Pages not shown yet are listed as they would look when shown.
+        dialog->MakeAllControls();
         for (MControl* control : dialog->GetControls()) {
             const MRect a = control->GetRect();
             out << "  control " << TextToUtf8(control->GetClass()) << " id=" << control->GetID()

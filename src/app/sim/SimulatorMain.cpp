@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     bool scriptFailed = false;
     ProgramComposition composition;
     composition.prepareDevices = [&] { HidDeviceManager::Instance().UseTransport(keyboards); };
+    composition.pagesBuiltAtStart = Env("ORVA87_PAGES") == "start";
     composition.mainWindowReady = [&](KeyboardDlg& window) {
         const std::string script = Env("ORVA87_AUTOMATION");
         if (script.empty())
