@@ -624,7 +624,10 @@ void LightingPage::ShowMusicLevel(int32_t value)
 
 void LightingPage::ShowSoundNotice()
 {
-    ShowGroup({kSoundNotice}, musicControlsShown_.load() && !soundHeard_.load());
+    // Decided on the UI thread, where the shown mode changes: a report of the
+    // capture that arrives as a plain mode is chosen must not show the notice
+    // over it.
+    UiCall([this] { ShowGroup({kSoundNotice}, musicControlsShown_.load() && !soundHeard_.load()); });
 }
 
 DListBox* LightingPage::ModeList() const
