@@ -8,8 +8,9 @@
 #include "support/PageHarness.h"
 #include "support/XDesktop.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
@@ -71,13 +72,3 @@ void FocusChangeToFirstReport(benchmark::State& state)
 BENCHMARK(FocusChangeToFirstReport)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

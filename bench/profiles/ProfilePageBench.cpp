@@ -3,7 +3,6 @@
 
 #include "support/PageHarness.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +26,3 @@ void ShowProfileKeys87(benchmark::State& state)
 BENCHMARK(ShowProfileKeys87)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
