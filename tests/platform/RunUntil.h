@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
+#include "support/PumpUntil.h"
 
 #include <chrono>
 #include <functional>
@@ -11,13 +9,5 @@
 // done holds or the time is up.
 inline bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    QDeadlineTimer deadline(timeout);
-    QTimer wake; // bounds each wait for events
-    wake.start(10);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return PumpUntil(done, static_cast<int>(timeout.count()));
 }

@@ -167,19 +167,6 @@ bool StandInNotifications::handleMessage(const QDBusMessage& message, const QDBu
     return true;
 }
 
-bool RunEventsUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 bool RoundTripTo(const char* service)
 {
     // The watcher's signal goes through the event queue after the messages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PumpUntil.h"
+
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QString>
@@ -86,7 +88,10 @@ private:
 };
 
 // Runs the event loop until pred holds or timeoutMs pass.
-bool RunEventsUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+inline bool RunEventsUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
+{
+    return PumpUntil(pred, timeoutMs);
+}
 
 // Waits for a Ping answered by the service: what the service sent before has
 // reached the event loop by then.

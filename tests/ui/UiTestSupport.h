@@ -1,28 +1,14 @@
 #pragma once
 
+#include "support/PumpUntil.h"
 #include "ui/MDialog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-// Runs the UI thread's event loop until pred holds or timeoutMs pass.
-inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 struct Notification {
     int id;
