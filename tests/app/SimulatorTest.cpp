@@ -169,6 +169,25 @@ TEST_F(Simulator, AFailingCommandEndsWithStatusTwo)
     }
 }
 
+// A key-map upload holds the window disabled for most of a second; a choice
+// made meanwhile is carried out once it ends, as a user's click would be,
+// not dropped by the disabled list.
+TEST_F(Simulator, AChoiceWhileATaskHoldsTheWindowWaitsForIt)
+{
+    const std::string script = "idle\n"
+                               "choose 46 3\n"
+                               "idle\n"
+                               "task 6\n"
+                               "wait 50\n"
+                               "choose 68 2\n"
+                               "idle\n"
+                               "dump " + Path("after.txt") + "\n"
+                               "quit\n";
+    ASSERT_EQ(Run(script, "legacy"), 0) << sim_.Output();
+    EXPECT_NE(sim_.DumpLine("after.txt", "id=68 ").find(" sel=2 "), std::string::npos)
+        << sim_.DumpLine("after.txt", "id=68 ");
+}
+
 TEST_F(Simulator, RefusesAnUnknownEmulatorChoice)
 {
     EXPECT_EQ(Run("quit\n", "tandem"), 2);

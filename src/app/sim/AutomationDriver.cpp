@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -179,6 +180,13 @@ QFileDialog* OpenFileDialog()
             return dialog;
     }
     return nullptr;
+}
+
+// Commands that act on the main window's controls as the mouse does.
+bool ActsAsTheMouse(const std::string& verb)
+{
+    static const std::set<std::string> kVerbs = {"click", "choose", "slide", "key", "pick", "edit"};
+    return kVerbs.count(verb) != 0;
 }
 
 // The open popup menu, or null.
@@ -386,6 +394,17 @@ void AutomationDriver::RunNextLine()
             for (const Verb& v : verbs)
                 known += (known.empty() ? "" : ", ") + std::string(v.name);
             Fail(where + "unknown command; the commands are " + known);
+            return;
+        }
+        // A user's click waits for the task that holds the window disabled
+        // (a check or an upload that began meanwhile); so does a command that
+        // acts on its controls as the mouse does, instead of being dropped.
+        if (ActsAsTheMouse(words[0]) && !window_.IsWindowEnabled() && !window_.IsWorkerIdle()) {
+            --next_;
+            waiting_ = Waiting::Idle;
+            waitEnd_ = NowMs();
+            idleTimeoutMs_ = kDefaultIdleTimeoutMs;
+            Schedule(kIdlePollMs);
             return;
         }
         // Posted first: a modal window the command opens runs its loop inside
