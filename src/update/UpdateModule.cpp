@@ -62,7 +62,10 @@ UpdateModule::~UpdateModule() = default;
 
 void UpdateModule::RegisterTasks(TaskTable& tasks)
 {
-    tasks.Register(tasks::kSoftwareCheck, Name(), [this] { CheckSoftware(); }, false);
+    // Only the network and the product's configuration: the window stays
+    // usable while a slow server takes its time (up to the transfer's
+    // bounds). The firmware check asks the keyboard too and holds it.
+    tasks.Register(tasks::kSoftwareCheck, Name(), [this] { CheckSoftware(); }, false, false);
     tasks.Register(tasks::kFirmwareCheck, Name(), [this] { CheckFirmware(); }, false);
     tasks.Register(tasks::kSoftwareDownload, Name(), [this] { Download(PackageKind::Software); }, false);
     tasks.Register(tasks::kFirmwareDownload, Name(), [this] { Download(PackageKind::FirmwareTool); }, false);
