@@ -9,9 +9,9 @@
 // The bodies of the worker's tasks, by task number. The controller registers
 // the device tasks (2 to 5); each page registers the tasks it runs. A
 // task's body runs on the worker thread with the main window disabled,
-// unless it touches neither the model nor the keyboard and may wait on the
-// network for long (the software check at start): that one leaves the
-// window to the user, so that a slow server does not grey it out.
+// unless it may wait on the network for long (the update checks): that one
+// leaves the window to the user, so that a slow server does not grey it
+// out, and holds it (TaskSink::HoldWindow) only while it asks the keyboard.
 class TaskTable {
 public:
     struct Entry {
