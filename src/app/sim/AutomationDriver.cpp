@@ -415,7 +415,7 @@ void AutomationDriver::RunNextLine()
             return;
         }
         // A user's click waits for the task that holds the window disabled
-        // (a check or an upload that began meanwhile); so does a command that
+        // (an upload or a reset that began meanwhile); so does a command that
         // acts on its controls as the mouse does, instead of being dropped.
         if (ActsAsTheMouse(words[0]) && !window_.IsWindowEnabled() && !window_.IsWorkerIdle()) {
             --next_;
