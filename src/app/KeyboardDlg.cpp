@@ -414,7 +414,9 @@ void KeyboardDlg::StopWorker()
 void KeyboardDlg::DestroyDialog()
 {
     // The worker first: its task uses the pages, and a page that is
-    // stopping may not serve the UI calls the task waits for.
+    // stopping may not serve the UI calls the task waits for. A question the
+    // task still asks meanwhile finds the window closing and goes unanswered.
+    BeginClosing();
     StopWorker();
     pages_.Stop();
     wait_.DestroyWaitDialog();

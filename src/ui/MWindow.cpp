@@ -79,6 +79,7 @@ void MWindow::DestroyWindowAtOnce()
 void MWindow::TakeApart()
 {
     destroyDeferred_ = false;
+    closing_ = false;
     if (!widget_)
         return;
     if (modalLoop_)
@@ -94,11 +95,16 @@ bool MWindow::IsBeingDestroyed() const
 {
     return UiCall([&] {
         for (const MWindow* at = this; at; at = at->parent_) {
-            if (at->destroyDeferred_)
+            if (at->destroyDeferred_ || at->closing_)
                 return true;
         }
         return false;
     });
+}
+
+void MWindow::BeginClosing()
+{
+    UiCall([&] { closing_ = true; });
 }
 
 void MWindow::WidgetGone()

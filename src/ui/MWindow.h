@@ -57,9 +57,14 @@ public:
     // happens from the event loop once it has returned.
     void DestroyWindow();
     bool IsCreated() const;
-    // Between a deferred DestroyWindow and its end, for this window or one of
-    // its parents; no modal loop starts then.
+    // Between a deferred DestroyWindow (or BeginClosing) and its end, for
+    // this window or one of its parents; no modal loop starts then.
     bool IsBeingDestroyed() const;
+    // The window is on its way out, but its owner first waits for what still
+    // uses it (a worker's task, whose UI calls are served meanwhile): from
+    // now on a modal loop over it or its children ends at once, unanswered,
+    // instead of waiting for a user who has closed the window.
+    void BeginClosing();
 
     // Centres the window over its parent, or on the screen without one.
     void CenterWindow();
@@ -155,6 +160,7 @@ private:
     bool endRequested_ = false;
     bool destroying_ = false;
     bool destroyDeferred_ = false;
+    bool closing_ = false;
     // Receives the deferred DestroyWindow's retries; gone with the window.
     std::unique_ptr<QObject> destroyRetry_;
     std::map<int, std::unique_ptr<QTimer>> timers_;

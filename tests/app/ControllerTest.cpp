@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,54 @@ TEST_F(Controller, CloseDuringTheFramedResetEndsItBetweenItsReports)
     EXPECT_FALSE(window_->IsRunning());
     EXPECT_EQ(outputs(), before + 1);
     EXPECT_EQ(keyboard->State().factoryResets, 0);
+}
+
+// A task that has something to ask only once the window has begun to close
+// (a download that ended as the user quit): its question must not open a
+// box that nobody answers while the close waits for the worker.
+class LateQuestionPage final : public PageModule {
+public:
+    static constexpr int32_t kTask = 40;
+    using PageModule::PageModule;
+    std::string Name() const override { return "late question"; }
+    void RegisterTasks(TaskTable& table) override
+    {
+        table.Register(kTask, Name(), [this] {
+            started = true;
+            std::mutex mutex;
+            std::condition_variable_any stopAsked;
+            std::unique_lock lock(mutex);
+            stopAsked.wait(lock, context_.tasks.TaskStopToken(), [] { return false; });
+            answer = ShowMessageBox(&context_.window, u"?", u"?", CUIMessageBox::kStyleOneButton, context_.texts);
+        }, false);
+    }
+    std::atomic<bool> started{false};
+    std::atomic<int> answer{-1};
+};
+
+class LateQuestionController : public KeyboardDlg {
+public:
+    LateQuestionController(AppContext& context, HidDeviceManager& devices)
+        : KeyboardDlg(context, devices, [](PageModules& modules, PageContext& page, AppContext& app,
+                                           HidDeviceManager& hid) {
+              ComposeProductPages(modules, page, app, hid);
+              modules.Add(std::make_unique<LateQuestionPage>(page));
+          })
+    {
+    }
+    LateQuestionPage& Late() { return dynamic_cast<LateQuestionPage&>(*Pages().All().back()); }
+};
+
+class LateQuestion : public ControllerFixture<LateQuestionController> {};
+
+TEST_F(LateQuestion, AskedWhileTheWindowClosesItIsAnsweredAsCancelled)
+{
+    Start({"legacy"});
+    window_->QueueTask(LateQuestionPage::kTask);
+    ASSERT_TRUE(WaitServingUiCalls([&] { return window_->Late().started.load(); }, 5000));
+    window_->DestroyDialog();
+    EXPECT_FALSE(window_->IsRunning());
+    EXPECT_EQ(window_->Late().answer.load(), kModalCancel);
 }
 
 // Records every message box that opens (title, message) and closes it with
