@@ -459,14 +459,16 @@ void KeyboardDlg::TaskBody()
         taskRunning_ = false;
         return;
     }
-    EnableWindow(false);
+    if (entry->holdsWindow)
+        EnableWindow(false);
     if (entry->body)
         entry->body();
     if (entry->closesWaitDialog) {
         wait_.CloseWaitDialog();
         PauseUnlessStopped(StopToken(), kSettleAfterTask);
     }
-    EnableWindow(true);
+    if (entry->holdsWindow)
+        EnableWindow(true);
     tasks_.RemoveFront();
     taskRunning_ = false;
 }

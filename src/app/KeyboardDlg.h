@@ -81,6 +81,7 @@ public:
     bool IsIdle() const override { return IsWorkerIdle(); }
     void ShowWait() override;
     std::stop_token TaskStopToken() const override { return StopToken(); }
+    void HoldWindow(bool held) override { EnableWindow(!held); }
 
     void QueueTask(int32_t task);
     bool IsTaskQueueEmpty() const { return tasks_.IsEmpty(); }

@@ -32,4 +32,7 @@ public:
     // instead of running on after the window's controls are gone. A sink
     // without a worker never stops its tasks.
     virtual std::stop_token TaskStopToken() const { return {}; }
+    // For a task registered without holding the window: holds it disabled
+    // while the body asks the keyboard, and hands it back. Worker thread.
+    virtual void HoldWindow(bool /*held*/) {}
 };

@@ -62,8 +62,11 @@ UpdateModule::~UpdateModule() = default;
 
 void UpdateModule::RegisterTasks(TaskTable& tasks)
 {
-    tasks.Register(tasks::kSoftwareCheck, Name(), [this] { CheckSoftware(); }, false);
-    tasks.Register(tasks::kFirmwareCheck, Name(), [this] { CheckFirmware(); }, false);
+    // The window stays usable while a slow server takes its time (up to the
+    // transfer's bounds); the firmware check holds it while it asks the
+    // keyboard for its version.
+    tasks.Register(tasks::kSoftwareCheck, Name(), [this] { CheckSoftware(); }, false, false);
+    tasks.Register(tasks::kFirmwareCheck, Name(), [this] { CheckFirmware(); }, false, false);
     tasks.Register(tasks::kSoftwareDownload, Name(), [this] { Download(PackageKind::Software); }, false);
     tasks.Register(tasks::kFirmwareDownload, Name(), [this] { Download(PackageKind::FirmwareTool); }, false);
 }
@@ -125,7 +128,9 @@ void UpdateModule::CheckFirmware()
 {
     const SelectionState selection = context_.selection.Get();
     const bool offered = check_.CheckFirmwareUpdate(selection.layout.firmwareAddress, [&](int32_t& raw) {
+        context_.tasks.HoldWindow(true);
         const std::optional<int32_t> version = context_.keyboard.FirmwareVersion(selection.devicePosition);
+        context_.tasks.HoldWindow(false);
         raw = version.value_or(0);
         return version.has_value();
     });

@@ -1,11 +1,11 @@
 #include "support/SimulatorRun.h"
 #include "support/TempFolder.h"
 #include "update/LocalHttpServer.h"
+#include "update/ModuleFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <regex>
 #include <string>
@@ -14,30 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program's module folder with its own configuration and layouts, whose
-// update addresses name the local test server. The executable is linked in,
-// since the program finds its data beside itself.
-void MakeModuleFolder(const fs::path& folder, const std::string& softwareBase, const std::string& firmwareBase)
-{
-    const fs::path shipped = fs::path(SimulatorRun::BuiltProgram()).parent_path();
-    fs::create_directories(folder / "layouts");
-    std::error_code linkError;
-    fs::create_hard_link(shipped / "orva87-sim", folder / "orva87-sim", linkError);
-    if (linkError)
-        fs::copy_file(shipped / "orva87-sim", folder / "orva87-sim");
-    for (const char* name : {"skins", "language", "db"}) {
-        if (fs::exists(shipped / name))
-            fs::create_symlink(shipped / name, folder / name);
-    }
-    std::ofstream(folder / "config.xml") << std::regex_replace(
-        ReadFile(shipped / "config.xml"), std::regex(R"(<upgrade url="[^"]*"/>)"), "<upgrade url=\"" + softwareBase + "\"/>");
-    for (const auto& layout : fs::directory_iterator(shipped / "layouts")) {
-        std::ofstream(folder / "layouts" / layout.path().filename())
-            << std::regex_replace(ReadFile(layout.path()), std::regex(R"(<firmware url="[^"]*"/>)"),
-                                  "<firmware url=\"" + firmwareBase + "\"/>");
-    }
-}
 
 // Reports that are not whole: a feature report of the keyboard's log that
 // is not 64 bytes or an output report that is not 65 (id and 64).

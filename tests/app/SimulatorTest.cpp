@@ -178,7 +178,7 @@ TEST_F(Simulator, AChoiceWhileATaskHoldsTheWindowWaitsForIt)
                                "choose 46 3\n"
                                "idle\n"
                                "task 6\n"
-                               "wait 50\n"
+                               "busy\n"
                                "choose 68 2\n"
                                "idle\n"
                                "dump " + Path("after.txt") + "\n"

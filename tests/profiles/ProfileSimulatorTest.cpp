@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,7 @@ TEST(ProfileSimulator, ProfilesFollowTheWindowManagersFocus)
 
     SimulatorRun sim;
     const std::string ready = sim.Path("ready.txt");
+    const std::string done = sim.Path("done.txt");
     const std::string script = "idle\n"
                                "choose 46 1\n"
                                "choose 63 1\n"
@@ -82,24 +84,31 @@ TEST(ProfileSimulator, ProfilesFollowTheWindowManagersFocus)
                                "choose 63 0\n"
                                "idle\n"
                                "dump " + ready + "\n"
-                               "wait 12000\n"
+                               "await " + done + " 60000\n"
                                "idle\n"
                                "dump " + sim.Path("followed.txt") + "\n"
                                "quit\n";
     size_t reportsBefore = 0;
-    // The window manager, while the script waits: real time for the settle
-    // and each upload to pass between the changes.
+    // The window manager, while the script awaits it: each change once the
+    // key map of the one before is on its way (a change within the settle
+    // time would merge with it), then a burst; done once that one's is too.
     std::thread windowManager([&] {
+        const auto uploadsBegun = [&](size_t count) {
+            for (int i = 0; i < 600 && Count(sim.Read("reports.log"), "set:legacy 07 01 23 45 67 ") < count; ++i)
+                std::this_thread::sleep_for(50ms);
+        };
         for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
             std::this_thread::sleep_for(50ms);
-        std::this_thread::sleep_for(200ms);
         reportsBefore = sim.Reports().size();
+        size_t uploads = Count(sim.Read("reports.log"), "set:legacy 07 01 23 45 67 ");
         for (const uint32_t window : {first, second, other}) {
             desktop.Activate(window);
-            std::this_thread::sleep_for(2500ms);
+            uploadsBegun(++uploads);
         }
         for (const uint32_t window : {second, other, second, other, first})
             desktop.Activate(window);
+        uploadsBegun(++uploads);
+        std::ofstream(done) << "done\n";
     });
     SimulatorOptions options;
     options.display = desktop.Name();

@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 
+#include "support/SimulatorRun.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
 
@@ -42,7 +43,7 @@ protected:
 
     std::vector<std::string> Environment() const
     {
-        return {
+        std::vector<std::string> env = {
             "HOME=" + home_.Path().string(),
             "XDG_CONFIG_HOME=" + (home_ / "config"),
             "XDG_DATA_HOME=" + (home_ / "data"),
@@ -52,6 +53,9 @@ protected:
             "ORVA87_EMULATOR_LOG=" + (home_ / "reports.log"),
             "ORVA_TEST_STDERR=" + (home_ / "stderr.txt"),
         };
+        const std::vector<std::string> offline = OfflineEnvironment();
+        env.insert(env.end(), offline.begin(), offline.end());
+        return env;
     }
 
     static std::string Simulator() { return TextToUtf8(GetModuleFolder()) + "orva87-sim"; }

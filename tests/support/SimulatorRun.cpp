@@ -34,6 +34,11 @@ std::vector<ReportLine> ParseReportLog(const std::string& text)
     return reports;
 }
 
+std::vector<std::string> OfflineEnvironment()
+{
+    return {"http_proxy=http://127.0.0.1:9", "https_proxy=http://127.0.0.1:9"};
+}
+
 std::string SimulatorRun::BuiltProgram()
 {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "orva87-sim").string();
@@ -61,6 +66,8 @@ int SimulatorRun::Run(const std::string& script, const SimulatorOptions& options
         "ORVA87_EMULATOR_LOG=" + (home / "reports.log").string(),
         "ORVA87_AUTOMATION=" + (home / "script.txt").string(),
     };
+    const std::vector<std::string> offline = OfflineEnvironment();
+    env.insert(env.end(), offline.begin(), offline.end());
     if (!options.locale.empty()) {
         env.push_back("LANG=" + options.locale);
         env.push_back("LC_ALL=" + options.locale);

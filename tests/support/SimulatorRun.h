@@ -21,6 +21,12 @@ struct ReportLine {
 };
 std::vector<ReportLine> ParseReportLog(const std::string& text);
 
+// Settings that keep a run of the program off the outside network: the
+// update check two seconds after launch is refused at once by a closed local
+// port, instead of holding the window disabled for as long as a name server
+// or a silent server takes. A test with a server of its own sets no_proxy.
+std::vector<std::string> OfflineEnvironment();
+
 struct SimulatorOptions {
     std::string emulator = "legacy";
     // LANG and LC_ALL ("en_US.UTF-8") when set.

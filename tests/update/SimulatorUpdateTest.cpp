@@ -4,13 +4,12 @@
 #include "support/TempFolder.h"
 #include "update/FileTree.h"
 #include "update/LocalHttpServer.h"
+#include "update/ModuleFolder.h"
 #include "update/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -33,18 +32,8 @@ TEST(SimulatorUpdate, TheProgramStartsThePackageAndEndsWithStatusZero)
     LocalHttpServer server(served.Path().string());
     ASSERT_TRUE(server.Running());
 
-    // A module folder of our own, whose configuration names the local server.
     const fs::path module = run.Path() / "module";
-    fs::create_directories(module);
-    for (const char* item : {"orva87-sim", "language", "layouts", "skins"})
-        fs::copy(fs::path(ORVA_MODULE_FOLDER) / item, module / item, fs::copy_options::recursive);
-    std::ifstream in(fs::path(ORVA_MODULE_FOLDER) / "config.xml");
-    std::stringstream config;
-    config << in.rdbuf();
-    const std::string edited = std::regex_replace(config.str(), std::regex(R"(<upgrade url="[^"]*"/>)"),
-                                                  "<upgrade url=\"" + server.Url("/kb/") + "\"/>");
-    ASSERT_NE(edited, config.str());
-    std::ofstream(module / "config.xml") << edited;
+    MakeModuleFolder(module, server.Url("/kb/"), server.Url("/slow/"));
     // The check, the download and the unpacking take their real time; a
     // program still running after it ends with status 2.
     SimulatorRun sim;
@@ -58,6 +47,39 @@ TEST(SimulatorUpdate, TheProgramStartsThePackageAndEndsWithStatusZero)
     EXPECT_EQ(ListBelow(temp), (std::set<std::string>{"Keyboard-Software-9.1.0.exe", "escape.txt", "installer-ran"}));
     EXPECT_FALSE(fs::exists(sim.Home() / "escape.txt"));
     EXPECT_FALSE(fs::exists(data / "escape.txt"));
+}
+
+// An update check waits on a server that never answers: the software check
+// two seconds after the start, the firmware check three seconds after the
+// keyboard is chosen. The window stays the user's meanwhile (a page chosen
+// then shows at once instead of after the check), and the close ends the
+// check.
+TEST(SimulatorUpdate, ASilentServerLeavesTheWindowUsable)
+{
+    struct Case {
+        const char* check;
+        const char* softwareBase;
+        const char* firmwareBase;
+    };
+    for (const Case& c : {Case{"software", "/silent/", "/slow/"}, Case{"firmware", "/slow/", "/silent/"}}) {
+        SCOPED_TRACE(c.check);
+        TempFolder served;
+        LocalHttpServer server(served.Path().string());
+        ASSERT_TRUE(server.Running());
+        SimulatorRun sim;
+        const fs::path module = sim.Home() / "module";
+        MakeModuleFolder(module, server.Url(c.softwareBase), server.Url(c.firmwareBase));
+        SimulatorOptions options;
+        options.program = (module / "orva87-sim").string();
+        options.environment = {"no_proxy=*", "NO_PROXY=*"};
+        const std::string script = "await " + (served.Path() / "silent-asked").string() + " 20000\n"
+                                   "choose 46 3\n"
+                                   "dump " + sim.Path("during.txt") + "\n"
+                                   "quit\n";
+        EXPECT_EQ(sim.Run(script, options), 0) << sim.Output();
+        EXPECT_NE(sim.DumpLine("during.txt", " id=46 ").find(" sel=3 "), std::string::npos)
+            << sim.DumpLine("during.txt", " id=46 ");
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 """Local HTTP server for the update tests: serves a folder and misbehaves on
 request. Binds 127.0.0.1 on a free port and prints the port on its first line.
 
-  /silent          accepts the request and never answers (also /silent/<any>)
+  /silent          accepts the request and never answers (also /silent/<any>);
+                   the file "silent-asked" in the folder tells that one came
   /slow/version    answers 404 (a base address whose version check ends at once)
   /slow/<any>      announces 8 MiB, then sends 64 KiB every 30 ms (about 4 s)
   /drip            announces 100000 bytes, then sends one byte a second
@@ -44,6 +45,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body)
             return
         if path == "/silent" or path.startswith("/silent/"):
+            open(os.path.join(FOLDER, "silent-asked"), "w").close()
             time.sleep(3600)
             return
         if path == "/slow/version":

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -216,6 +217,8 @@ const std::vector<AutomationDriver::Verb>& AutomationDriver::Verbs()
         {"wait", "<ms>", &D::Wait, "lets the program run for a time"},
         {"end-within", "<ms>", &D::EndWithin, "lets the program end by itself; fails when it still runs after ms"},
         {"idle", "[timeout-ms]", &D::Idle, "waits until the worker has no task, the windows nothing posted and no desktop answer is due"},
+        {"busy", "[timeout-ms]", &D::Idle, "waits until a task of the worker holds the window disabled"},
+        {"await", "<file> [timeout-ms]", &D::Await, "waits until the file exists: the sign of a helper outside that its part is done"},
         {"dump", "<file>", &D::DumpCommand, "writes every open window, control and popup menu entry"},
         {"png", "<file> [window title]", &D::Png, "saves a picture of the main window or of an open window"},
         {"plug", "<keyboard>", &D::Plug, "plugs an emulated keyboard in"},
@@ -354,6 +357,21 @@ bool AutomationDriver::WaitIsOver()
         return false;
     }
     requesting_.reset();
+    if (waiting_ == Waiting::Busy || waiting_ == Waiting::File) {
+        const bool busy = waiting_ == Waiting::Busy;
+        if (busy ? !window_.IsWindowEnabled() && !window_.IsWorkerIdle() : AwaitedFileExists()) {
+            waiting_ = Waiting::Nothing;
+            return true;
+        }
+        if (now - waitEnd_ > idleTimeoutMs_) {
+            waiting_ = Waiting::Nothing;
+            Fail(std::string(busy ? "no task held the window" : awaited_ + " did not appear") + " in "
+                 + std::to_string(idleTimeoutMs_) + " ms");
+            return false;
+        }
+        Schedule(kIdlePollMs);
+        return false;
+    }
     // Idle is the worker without a task, nothing asked of the desktop
     // unanswered and the windows settled at once: each may give the others
     // something to do.
@@ -397,7 +415,7 @@ void AutomationDriver::RunNextLine()
             return;
         }
         // A user's click waits for the task that holds the window disabled
-        // (a check or an upload that began meanwhile); so does a command that
+        // (an upload or a reset that began meanwhile); so does a command that
         // acts on its controls as the mouse does, instead of being dropped.
         if (ActsAsTheMouse(words[0]) && !window_.IsWindowEnabled() && !window_.IsWorkerIdle()) {
             --next_;
@@ -661,9 +679,13 @@ bool AutomationDriver::DialogCommand(const Words& words)
     }
     if (edit) {
         // "\n" in the text stands for a line break.
-        Text text = Utf8ToText(Rest(words, 3));
-        for (size_t at = text.find(u"\\n"); at != Text::npos; at = text.find(u"\\n", at + 1))
-            text.replace(at, 2, u"\n");
+        const Text typed = Utf8ToText(Rest(words, 3));
+        Text text;
+        for (size_t at = 0; at < typed.size(); ++at) {
+            const bool lineBreak = typed[at] == u'\\' && at + 1 < typed.size() && typed[at + 1] == u'n';
+            text += lineBreak ? u'\n' : typed[at];
+            at += lineBreak ? 1 : 0;
+        }
         if (!dynamic_cast<MEdit*>(target) && !dynamic_cast<MTextArea*>(target)) {
             reason_ = "control " + words[2] + " of the dialog is no text field";
             return false;
@@ -765,9 +787,29 @@ bool AutomationDriver::Idle(const Words& words)
     std::vector<int64_t> n;
     if (!Numbers(words, 1, 0, 1, n))
         return false;
-    waiting_ = Waiting::Idle;
+    waiting_ = words[0] == "busy" ? Waiting::Busy : Waiting::Idle;
     waitEnd_ = NowMs();
     idleTimeoutMs_ = n[0] > 0 ? static_cast<int>(n[0]) : kDefaultIdleTimeoutMs;
+    return true;
+}
+
+bool AutomationDriver::AwaitedFileExists() const
+{
+    std::error_code error;
+    return std::filesystem::exists(awaited_, error);
+}
+
+bool AutomationDriver::Await(const Words& words)
+{
+    int64_t timeout = 0;
+    if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && !ParseNumber(words[2], timeout))) {
+        reason_ = "a file and at most a time-out";
+        return false;
+    }
+    awaited_ = words[1];
+    waiting_ = Waiting::File;
+    waitEnd_ = NowMs();
+    idleTimeoutMs_ = timeout > 0 ? static_cast<int>(timeout) : kDefaultIdleTimeoutMs;
     return true;
 }
 

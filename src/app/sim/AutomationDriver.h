@@ -60,7 +60,7 @@ protected:
 
 private:
     // End: the program is expected to end by itself before waitEnd_.
-    enum class Waiting { Nothing, Time, Idle, RequestRead, End };
+    enum class Waiting { Nothing, Time, Idle, Busy, File, RequestRead, End };
 
     void Schedule(int delayMs = 0);
     void PostStep();
@@ -86,6 +86,8 @@ private:
     bool Task(const Words& words);
     bool Wait(const Words& words);
     bool Idle(const Words& words);
+    bool Await(const Words& words);
+    bool AwaitedFileExists() const;
     bool EndWithin(const Words& words);
     bool DumpCommand(const Words& words);
     bool Png(const Words& words);
@@ -123,6 +125,7 @@ private:
     Waiting waiting_ = Waiting::Nothing;
     int64_t waitEnd_ = 0;
     int idleTimeoutMs_ = 0;
+    std::string awaited_;
     int64_t endWithinMs_ = 0;
     // The keyboard whose request the program is to read (RequestRead).
     std::shared_ptr<EmulatedKeyboard> requesting_;
