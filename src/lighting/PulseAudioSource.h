@@ -2,8 +2,10 @@
 
 #include "lighting/AudioSource.h"
 
+#include <memory>
 #include <string>
 
+struct PulseLibrary;
 struct pa_context;
 struct pa_server_info;
 struct pa_stream;
@@ -42,6 +44,9 @@ private:
     bool ConnectStream(const char* device);
     void DropStream();
 
+    // Loaded by the first Open; a library found missing is not looked for again.
+    std::unique_ptr<PulseLibrary> pulse_;
+    bool libraryMissing_ = false;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;

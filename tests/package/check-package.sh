@@ -102,8 +102,8 @@ for library in $needed; do
     fail "Depends does not name $owner (for $library): $depends"
 done
 # What the program loads rather than links: libcurl for the update check,
-# Qt's Wayland platform for a Wayland desktop.
-for loaded in libcurl4 qt6-wayland; do
+# libpulse for the sound capture, Qt's Wayland platform for a Wayland desktop.
+for loaded in libcurl4 libpulse0 qt6-wayland; do
   [[ ", $depends," == *", $loaded "* || ", $depends," == *", $loaded,"* ]] ||
     fail "Depends does not name $loaded: $depends"
 done
