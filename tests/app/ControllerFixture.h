@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/KeyboardDlg.h"
+#include "app/PageModules.h"
 #include "device/EmulatedHidTransport.h"
 #include "device/EmulatorPresets.h"
 #include "device/HidDeviceManager.h"
@@ -37,6 +38,22 @@ public:
     bool StartProgram(const Text&) override { return true; }
 
     std::vector<Text> opened;
+};
+
+// The product's pages and one more, as a new folder would add it: the only
+// line a new page adds to the composition.
+template <class Page>
+class ControllerWith : public KeyboardDlg {
+public:
+    ControllerWith(AppContext& context, HidDeviceManager& devices)
+        : KeyboardDlg(context, devices, [](PageModules& modules, PageContext& page, AppContext& app,
+                                           HidDeviceManager& hid) {
+              ComposeProductPages(modules, page, app, hid);
+              modules.Add(std::make_unique<Page>(page));
+          })
+    {
+    }
+    Page& Added() { return dynamic_cast<Page&>(*Pages().All().back()); }
 };
 
 // A main window of type Window in private surroundings: its own settings

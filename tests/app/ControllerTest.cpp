@@ -474,29 +474,16 @@ public:
     std::atomic<int> answer{-1};
 };
 
-class LateQuestionController : public KeyboardDlg {
-public:
-    LateQuestionController(AppContext& context, HidDeviceManager& devices)
-        : KeyboardDlg(context, devices, [](PageModules& modules, PageContext& page, AppContext& app,
-                                           HidDeviceManager& hid) {
-              ComposeProductPages(modules, page, app, hid);
-              modules.Add(std::make_unique<LateQuestionPage>(page));
-          })
-    {
-    }
-    LateQuestionPage& Late() { return dynamic_cast<LateQuestionPage&>(*Pages().All().back()); }
-};
-
-class LateQuestion : public ControllerFixture<LateQuestionController> {};
+class LateQuestion : public ControllerFixture<ControllerWith<LateQuestionPage>> {};
 
 TEST_F(LateQuestion, AskedWhileTheWindowClosesItIsAnsweredAsCancelled)
 {
     Start({"legacy"});
     window_->QueueTask(LateQuestionPage::kTask);
-    ASSERT_TRUE(WaitServingUiCalls([&] { return window_->Late().started.load(); }, 5000));
+    ASSERT_TRUE(WaitServingUiCalls([&] { return window_->Added().started.load(); }, 5000));
     window_->DestroyDialog();
     EXPECT_FALSE(window_->IsRunning());
-    EXPECT_EQ(window_->Late().answer.load(), kModalCancel);
+    EXPECT_EQ(window_->Added().answer.load(), kModalCancel);
 }
 
 // Records every message box that opens (title, message) and closes it with

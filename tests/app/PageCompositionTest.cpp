@@ -52,27 +52,12 @@ public:
     std::vector<std::string> seen;
 };
 
-// The product's pages and one more: the only line a new page adds.
-class NotesController : public KeyboardDlg {
-public:
-    NotesController(AppContext& context, HidDeviceManager& devices)
-        : KeyboardDlg(context, devices, [this](PageModules& modules, PageContext& page, AppContext& app,
-                                               HidDeviceManager& hid) {
-              ComposeProductPages(modules, page, app, hid);
-              modules.Add(std::make_unique<NotesPage>(page));
-          })
-    {
-    }
-
-    NotesPage& Notes() { return dynamic_cast<NotesPage&>(*Pages().All().back()); }
-};
-
-class PageComposition : public ControllerFixture<NotesController> {};
+class PageComposition : public ControllerFixture<ControllerWith<NotesPage>> {};
 
 TEST_F(PageComposition, APageAddedByOneLineHasItsTabContainerHeaderAndRoutes)
 {
     Start({"legacy"});
-    NotesPage& notes = window_->Notes();
+    NotesPage& notes = window_->Added();
     // Its tab follows the product's, and its container holds its button.
     const int last = Tabs()->GetItemCount() - 1;
     ASSERT_EQ(Tabs()->GetItemID(last), NotesPage::kItem);

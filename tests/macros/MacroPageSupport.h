@@ -12,11 +12,10 @@
 
 #include "support/AnswerMessageBox.h"
 #include "support/PageHarness.h"
+#include "support/PumpUntil.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -46,19 +45,6 @@ public:
     std::shared_ptr<Text> next = std::make_shared<Text>();
     std::shared_ptr<std::vector<Asked>> asked = std::make_shared<std::vector<Asked>>();
 };
-
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // The macro page on the harness, with its controls at hand.
 class MacroPageFixture {

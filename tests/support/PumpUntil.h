@@ -7,7 +7,7 @@
 #include <functional>
 
 // Runs the calling thread's event loop until pred holds or timeoutMs pass.
-inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 2000)
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
 {
     QElapsedTimer clock;
     clock.start();
